@@ -1,0 +1,133 @@
+#include "mupdfdocument.h"
+
+#include <QDebug>
+
+#include <mupdf/fitz.h>
+
+MuPdfDocument::MuPdfDocument(fz_context *ctx, const QString &path)
+    : ctx(ctx)
+    , doc(nullptr)
+    , path(path)
+    , pageIndex(0)
+    , numPages(0)
+{
+}
+
+MuPdfDocument::~MuPdfDocument()
+{
+    if (doc)
+        fz_drop_document(ctx, doc);
+}
+
+bool MuPdfDocument::load()
+{
+    if (!ctx || path.isEmpty())
+        return false;
+
+    // built before the try: an error jumps over destructors
+    const QByteArray utf8 = path.toUtf8();
+    bool ok = false;
+    fz_try(ctx)
+    {
+        doc = fz_open_document(ctx, utf8.constData());
+        numPages = fz_count_pages(ctx, doc);
+        ok = true;
+    }
+    fz_catch(ctx)
+    {
+        qWarning().noquote() << "Failed to load document:" << fz_caught_message(ctx);
+    }
+    return ok;
+}
+
+QString MuPdfDocument::filePath() const
+{
+    return path;
+}
+
+int MuPdfDocument::pageCount() const
+{
+    return numPages;
+}
+
+int MuPdfDocument::currentPage() const
+{
+    return pageIndex;
+}
+
+void MuPdfDocument::nextPage()
+{
+    if (pageIndex < numPages - 1)
+        ++pageIndex;
+}
+
+void MuPdfDocument::previousPage()
+{
+    if (pageIndex > 0)
+        --pageIndex;
+}
+
+void MuPdfDocument::setCurrentPage(int page)
+{
+    if (page >= 0 && page < numPages)
+        pageIndex = page;
+}
+
+QSizeF MuPdfDocument::pageSize(int page) const
+{
+    if (!doc || page < 0 || page >= numPages)
+        return QSizeF();
+
+    QSizeF size;
+    fz_page *pg = nullptr;
+    fz_var(pg);
+    fz_try(ctx)
+    {
+        pg = fz_load_page(ctx, doc, page);
+        const fz_rect bounds = fz_bound_page(ctx, pg);
+        const float w = bounds.x1 - bounds.x0;
+        const float h = bounds.y1 - bounds.y0;
+        size = QSizeF(w, h);
+    }
+    fz_catch(ctx)
+    {
+        qWarning().noquote() << "Failed to get page bounds:" << fz_caught_message(ctx);
+    }
+    fz_drop_page(ctx, pg);
+    return size;
+}
+
+QImage MuPdfDocument::renderCurrentPage(double zoom, bool invert) const
+{
+    if (!doc || pageIndex < 0 || pageIndex >= numPages)
+        return QImage();
+
+    QImage image;
+    fz_page *pg = nullptr;
+    fz_pixmap *pix = nullptr;
+    fz_var(pg);
+    fz_var(pix);
+    fz_try(ctx)
+    {
+        pg = fz_load_page(ctx, doc, pageIndex);
+        const float z = static_cast<float>(zoom);
+        pix = fz_new_pixmap_from_page(ctx, pg, fz_scale(z, z), fz_device_rgb(ctx), 0);
+        if (invert) {
+            fz_try(ctx) { fz_invert_pixmap(ctx, pix); }
+            fz_catch(ctx) { qWarning().noquote() << "Failed to invert pixmap colors"; }
+        }
+    }
+    fz_catch(ctx)
+    {
+        qWarning().noquote() << "Error rendering page" << pageIndex << ":" << fz_caught_message(ctx);
+        fz_drop_pixmap(ctx, pix);
+        pix = nullptr;
+    }
+    // The copy is made outside the try so that no QImage lives across a MuPDF call; the wrapper
+    // over the samples is gone before the pixmap is dropped.
+    if (pix)
+        image = QImage(pix->samples, pix->w, pix->h, static_cast<qsizetype>(pix->stride), QImage::Format_RGB888).copy();
+    fz_drop_pixmap(ctx, pix);
+    fz_drop_page(ctx, pg);
+    return image;
+}

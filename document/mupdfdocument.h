@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QMetaType>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+struct fz_context;
+struct fz_document;
+struct fz_outline;
+
+// One search hit: the page, the box around the hit in page points, and a context snippet.
+struct SearchResult
+{
+    int page = 0;
+    QRectF rect;
+    QString text;
+};
+Q_DECLARE_METATYPE(SearchResult)
+
+// One table-of-contents entry with its sub-entries; page is 0-based.
+struct TocEntry
+{
+    QString title;
+    int page = 0;
+    QList<TocEntry> children;
+};
+
+// The program's handle on one open MuPDF document; borrows the window's context.
+class MuPdfDocument
+{
+public:
+    MuPdfDocument(fz_context *ctx, const QString &path);
+    ~MuPdfDocument();
+
+    MuPdfDocument(const MuPdfDocument &) = delete;
+    MuPdfDocument &operator=(const MuPdfDocument &) = delete;
+
+    bool load();
+    QString filePath() const;
+    int pageCount() const;
+    int currentPage() const;
+    void nextPage();
+    void previousPage();
+    void setCurrentPage(int page);
+
+    QSizeF pageSize(int page) const;
+    QImage renderCurrentPage(double zoom, bool invert) const;
+    // Boxes of every character of the page, in zoomed pixels, in structured-text order.
+    QList<QRectF> charRects(int page, double zoom) const;
+    // MuPDF's selection on the current page between the corners of a rectangle in zoomed pixels.
+    QString selectedText(const QRectF &rect, double zoom) const;
+    QList<TocEntry> tableOfContents() const;
+    QList<SearchResult> search(const QString &query) const;
+
+private:
+    static void convertOutline(fz_context *ctx, fz_document *doc, fz_outline *first, QList<TocEntry> &out);
+
+    fz_context *ctx;
+    fz_document *doc;
+    QString path;
+    int pageIndex;
+    int numPages;
+};

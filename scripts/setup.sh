@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs, on Debian 12 as root, every package that building, running and testing need;
+# does nothing when they are all there already.
+set -euo pipefail
+
+packages=(
+    g++ cmake ninja-build pkg-config
+    qt6-base-dev
+    libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev
+    libharfbuzz-dev libfreetype-dev libjpeg-dev zlib1g-dev
+    xvfb xauth xdotool imagemagick xclip fonts-dejavu-core
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "Installing: ${missing[*]}"
+    apt_get=(apt-get)
+    [ "$(id -u)" -eq 0 ] || apt_get=(sudo apt-get)
+    "${apt_get[@]}" update -qq
+    DEBIAN_FRONTEND=noninteractive "${apt_get[@]}" install -y -qq --no-install-recommends "${missing[@]}"
+fi

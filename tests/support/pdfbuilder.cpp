@@ -1,0 +1,170 @@
+#include "pdfbuilder.h"
+
+#include <QFile>
+
+void PdfBuilder::addTextPage(const QStringList &lines, double width, double height, double fontSize)
+{
+    QByteArray content;
+    double y = height - 72;
+    for (const QString &line : lines) {
+        content += "BT /F1 " + QByteArray::number(fontSize) + " Tf 72 " + QByteArray::number(y) + " Td "
+            + pdfString(line) + " Tj ET\n";
+        y -= fontSize * 1.5;
+    }
+    addContentPage(content, width, height);
+}
+
+void PdfBuilder::addContentPage(const QByteArray &content, double width, double height)
+{
+    Page page;
+    page.content = content;
+    page.width = width;
+    page.height = height;
+    pages.append(page);
+}
+
+void PdfBuilder::addImagePage(double width, double height)
+{
+    // a 2 × 2 inline RGB image in hex, scaled up to 200 × 200 points
+    addContentPage("q 200 0 0 200 100 300 cm\nBI /W 2 /H 2 /CS /RGB /BPC 8 /F /AHx ID\n"
+                   "ff000000ff000000ffffff00>\nEI Q\n",
+                   width, height);
+}
+
+void PdfBuilder::addBrokenPage()
+{
+    Page page;
+    page.broken = true;
+    pages.append(page);
+}
+
+void PdfBuilder::setOutline(const QList<OutlineItem> &items)
+{
+    outline = items;
+}
+
+QByteArray PdfBuilder::pdfString(const QString &text)
+{
+    QByteArray out = "(";
+    for (char c : text.toLatin1()) {
+        if (c == '(' || c == ')' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out + ")";
+}
+
+namespace {
+
+struct Writer
+{
+    QList<QByteArray> objects; // object n is objects[n - 1]
+
+    int reserve()
+    {
+        objects.append(QByteArray());
+        return objects.size();
+    }
+    void set(int n, const QByteArray &body) { objects[n - 1] = body; }
+
+    static QByteArray ref(int n) { return QByteArray::number(n) + " 0 R"; }
+
+    QByteArray finish(int root) const
+    {
+        QByteArray out = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
+        QList<qsizetype> offsets;
+        for (int i = 0; i < objects.size(); ++i) {
+            offsets.append(out.size());
+            out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+        }
+        const qsizetype xref = out.size();
+        out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
+        for (qsizetype offset : offsets)
+            out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
+        out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root " + ref(root) + " >>\n";
+        out += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
+        return out;
+    }
+};
+
+// Writes the items of one outline level and returns the first and last object numbers.
+QPair<int, int> writeOutline(Writer &w, const QList<PdfBuilder::OutlineItem> &items, int parent,
+                             const QList<int> &pageObjects)
+{
+    QList<int> numbers;
+    for (int i = 0; i < items.size(); ++i)
+        numbers.append(w.reserve());
+    for (int i = 0; i < items.size(); ++i) {
+        const PdfBuilder::OutlineItem &item = items.at(i);
+        QByteArray body = "<< /Parent " + Writer::ref(parent);
+        if (item.hasTitle)
+            body += " /Title " + PdfBuilder::pdfString(item.title);
+        if (i > 0)
+            body += " /Prev " + Writer::ref(numbers.at(i - 1));
+        if (i + 1 < items.size())
+            body += " /Next " + Writer::ref(numbers.at(i + 1));
+        if (item.page >= 0 && item.page < pageObjects.size())
+            body += " /Dest [" + Writer::ref(pageObjects.at(item.page)) + " /XYZ 0 0 0]";
+        else if (!item.uri.isEmpty())
+            body += " /A << /S /URI /URI " + PdfBuilder::pdfString(item.uri) + " >>";
+        if (!item.children.isEmpty()) {
+            const QPair<int, int> range = writeOutline(w, item.children, numbers.at(i), pageObjects);
+            body += " /First " + Writer::ref(range.first) + " /Last " + Writer::ref(range.second) + " /Count "
+                + QByteArray::number(item.children.size());
+        }
+        w.set(numbers.at(i), body + " >>");
+    }
+    return {numbers.value(0), numbers.value(numbers.size() - 1)};
+}
+
+} // namespace
+
+QByteArray PdfBuilder::build() const
+{
+    Writer w;
+    const int catalog = w.reserve();
+    const int pagesRoot = w.reserve();
+    const int font = w.reserve();
+    w.set(font, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
+
+    QList<int> pageObjects;
+    for (const Page &page : pages) {
+        const int pageObject = w.reserve();
+        pageObjects.append(pageObject);
+        if (page.broken) {
+            w.set(pageObject, "(not a page)");
+            continue;
+        }
+        const int contents = w.reserve();
+        w.set(contents, "<< /Length " + QByteArray::number(page.content.size()) + " >>\nstream\n" + page.content
+                  + "\nendstream");
+        w.set(pageObject, "<< /Type /Page /Parent " + Writer::ref(pagesRoot) + " /MediaBox [0 0 "
+                  + QByteArray::number(page.width) + " " + QByteArray::number(page.height) + "] /Resources << /Font << /F1 "
+                  + Writer::ref(font) + " >> >> /Contents " + Writer::ref(contents) + " >>");
+    }
+
+    QByteArray kids;
+    for (int n : pageObjects)
+        kids += Writer::ref(n) + " ";
+    w.set(pagesRoot, "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages.size()) + " >>");
+
+    QByteArray catalogBody = "<< /Type /Catalog /Pages " + Writer::ref(pagesRoot);
+    if (!outline.isEmpty()) {
+        const int outlines = w.reserve();
+        const QPair<int, int> range = writeOutline(w, outline, outlines, pageObjects);
+        w.set(outlines, "<< /Type /Outlines /First " + Writer::ref(range.first) + " /Last " + Writer::ref(range.second)
+                  + " /Count " + QByteArray::number(outline.size()) + " >>");
+        catalogBody += " /Outlines " + Writer::ref(outlines);
+    }
+    w.set(catalog, catalogBody + " >>");
+    return w.finish(catalog);
+}
+
+bool PdfBuilder::write(const QString &path) const
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray data = build();
+    return file.write(data) == data.size();
+}

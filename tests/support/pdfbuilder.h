@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Writes small PDF files from source text, so that each test builds the fixture it needs.
+class PdfBuilder
+{
+public:
+    struct OutlineItem
+    {
+        QString title;
+        bool hasTitle = true;
+        // 0-based target page, or -1 for none
+        int page = -1;
+        // an external link such as a web address, used when page is -1
+        QString uri;
+        QList<OutlineItem> children;
+    };
+
+    // A page whose lines of Helvetica text start at (72, height - 72), one line every 1.5 × fontSize.
+    void addTextPage(const QStringList &lines, double width = 612, double height = 792, double fontSize = 12);
+    // A page that holds a raw content stream drawn with font /F1 (Helvetica) available.
+    void addContentPage(const QByteArray &content, double width = 612, double height = 792);
+    // A page that holds nothing but a small image.
+    void addImagePage(double width = 612, double height = 792);
+    // A page entry whose object is not a page at all, so that loading it fails.
+    void addBrokenPage();
+    void setOutline(const QList<OutlineItem> &items);
+
+    int pageCount() const { return pages.size(); }
+    QByteArray build() const;
+    bool write(const QString &path) const;
+
+    // A PDF string literal with ( ) and \ escaped; text is taken as Latin-1.
+    static QByteArray pdfString(const QString &text);
+
+private:
+    struct Page
+    {
+        QByteArray content;
+        double width = 612;
+        double height = 792;
+        bool broken = false;
+    };
+    QList<Page> pages;
+    QList<OutlineItem> outline;
+};

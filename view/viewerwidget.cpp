@@ -1,0 +1,68 @@
+#include "viewerwidget.h"
+
+#include "selectionlabel.h"
+
+#include <QPixmap>
+
+ViewerWidget::ViewerWidget(QWidget *parent)
+    : QScrollArea(parent)
+    , label(new SelectionLabel)
+{
+    label->setBackgroundRole(QPalette::Base);
+    label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    label->setScaledContents(true);
+    setWidget(label);
+    setBackgroundRole(QPalette::Dark);
+    setAlignment(Qt::AlignCenter);
+    setWidgetResizable(false);
+    connect(label, &SelectionLabel::selectionMade, this, &ViewerWidget::textSelected);
+}
+
+ViewerWidget::~ViewerWidget() = default;
+
+void ViewerWidget::setImage(const QImage &image)
+{
+    if (image.isNull()) {
+        label->clear();
+        return;
+    }
+    label->setPixmap(QPixmap::fromImage(image));
+    label->resize(image.size());
+}
+
+void ViewerWidget::setCharRects(const QList<QRectF> &rects)
+{
+    label->setCharRects(rects);
+}
+
+static QRectF scaled(const QRectF &r, double zoom)
+{
+    return QRectF(r.x() * zoom, r.y() * zoom, r.width() * zoom, r.height() * zoom);
+}
+
+void ViewerWidget::setSearchHighlights(const QList<QRectF> &rects, const QRectF &current, double zoom)
+{
+    QList<QRectF> zoomed;
+    zoomed.reserve(rects.size());
+    for (const QRectF &r : rects)
+        zoomed.append(scaled(r, zoom));
+    const QRectF zoomedCurrent = scaled(current, zoom);
+    label->setSearchHighlights(zoomed, zoomedCurrent);
+    const QPointF centre = zoomedCurrent.center();
+    ensureVisible(static_cast<int>(centre.x()), static_cast<int>(centre.y()), 100, 100);
+}
+
+void ViewerWidget::clearSearchHighlights()
+{
+    label->clearSearchHighlights();
+}
+
+void ViewerWidget::clearSelection()
+{
+    label->clearSelection();
+}
+
+bool ViewerWidget::hasSelection() const
+{
+    return label->hasSelection();
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QPoint>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+// Every user setting, persisted whole in "settings.ini" beside the executable.
+struct AppSettings
+{
+    bool isStatusBarVisible = true;
+    double zoomFactor = 1.0;
+    bool invertPageColors = false;
+    QString theme = QStringLiteral("dark");
+    QSize windowSize;
+    QPoint windowPosition;
+    bool isMaximized = false;
+    QStringList recentFiles;
+    // one QVariantMap per tab: "filePath" (QString) and "pageNum" (0-based int)
+    QVariantList lastOpenTabs;
+    QStringList favoriteFiles;
+    // empty: notes files go beside each book
+    QString notesDirectory;
+
+    void load();
+    void save();
+
+    static QString filePath();
+};

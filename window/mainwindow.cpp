@@ -1,0 +1,271 @@
+#include "mainwindow.h"
+
+#include "mupdfdocument.h"
+#include "viewerwidget.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QTabWidget>
+
+#include <mupdf/fitz.h>
+
+#include <stdexcept>
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent)
+    , titleBar(nullptr)
+    , menuButton(nullptr)
+    , mainMenu(nullptr)
+    , recentMenu(nullptr)
+    , favoritesMenu(nullptr)
+    , tabWidget(nullptr)
+    , statusBar(nullptr)
+    , pageLabel(nullptr)
+    , zoomLabel(nullptr)
+    , prevPageButton(nullptr)
+    , nextPageButton(nullptr)
+    , searchDock(nullptr)
+    , searchResults(nullptr)
+    , searchEdit(nullptr)
+    , tocDock(nullptr)
+    , tocTree(nullptr)
+    , notesDock(nullptr)
+    , notesList(nullptr)
+    , noteEditor(nullptr)
+    , saveNoteButton(nullptr)
+    , selectedNoteItem(nullptr)
+    , openAction(nullptr)
+    , copyAction(nullptr)
+    , searchAction(nullptr)
+    , goToPageAction(nullptr)
+    , invertAction(nullptr)
+    , statusBarAction(nullptr)
+    , darkThemeAction(nullptr)
+    , lightThemeAction(nullptr)
+    , tocAction(nullptr)
+    , notesAction(nullptr)
+    , exitAction(nullptr)
+    , moving(false)
+    , resizing(false)
+    , resizeEdges(0)
+    , firstShow(true)
+    , ctx(nullptr)
+{
+    ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    if (!ctx)
+        throw std::runtime_error("Failed to create MuPDF context.");
+    bool registered = false;
+    fz_try(ctx)
+    {
+        fz_register_document_handlers(ctx);
+        registered = true;
+    }
+    fz_catch(ctx)
+    {
+    }
+    if (!registered) {
+        fz_drop_context(ctx);
+        ctx = nullptr;
+        throw std::runtime_error("Failed to register MuPDF document handlers.");
+    }
+
+    pageCache.setMaxCost(104857600);
+
+    setWindowFlags(Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_MouseTracking);
+    setWindowIcon(QIcon(QStringLiteral(":/appicon.ico")));
+
+    setupUi();
+    createActions();
+    applyTheme();
+
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+MainWindow::~MainWindow()
+{
+    // the documents borrow the context, so they go first
+    qDeleteAll(documents);
+    documents.clear();
+    if (ctx)
+        fz_drop_context(ctx);
+}
+
+MuPdfDocument *MainWindow::currentDocument() const
+{
+    const int index = tabWidget->currentIndex();
+    if (index < 0 || index >= documents.size())
+        return nullptr;
+    return documents.at(index);
+}
+
+ViewerWidget *MainWindow::currentView() const
+{
+    return qobject_cast<ViewerWidget *>(tabWidget->currentWidget());
+}
+
+void MainWindow::openFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Document"), QString(),
+                                                      QStringLiteral("Documents (*.pdf *.epub *.xps *.cbz *.fb2);;All Files (*)"));
+    if (!path.isEmpty())
+        openDocument(path, 0);
+}
+
+void MainWindow::openDocument(const QString &path, int page)
+{
+    for (int i = 0; i < documents.size(); ++i) {
+        if (documents.at(i)->filePath() == path) {
+            tabWidget->setCurrentIndex(i);
+            return;
+        }
+    }
+
+    auto *document = new MuPdfDocument(ctx, path);
+    if (!document->load()) {
+        QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("Failed to load the document."));
+        delete document;
+        return;
+    }
+    document->setCurrentPage(page);
+
+    // the tab widget announces the new tab from inside addTab, so the list must already hold the document
+    documents.append(document);
+
+    settings.recentFiles.removeAll(path);
+    settings.recentFiles.prepend(path);
+    while (settings.recentFiles.size() > 15)
+        settings.recentFiles.removeLast();
+    updateRecentFilesMenu();
+
+    auto *view = new ViewerWidget(this);
+    view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(view, &QWidget::customContextMenuRequested, this, &MainWindow::showPageContextMenu);
+    connect(view, &ViewerWidget::textSelected, this, &MainWindow::onTextSelected);
+
+    const int index = tabWidget->addTab(view, QFileInfo(path).fileName());
+    tabWidget->setCurrentIndex(index);
+
+    renderActivePage();
+    updateTableOfContents();
+    refreshNotesList();
+}
+
+void MainWindow::renderActivePage()
+{
+    clearSelectionState();
+    if (ViewerWidget *view = currentView())
+        view->clearSearchHighlights();
+
+    if (tabWidget->currentIndex() < 0) {
+        updateNavigationButtons();
+        return;
+    }
+
+    MuPdfDocument *document = currentDocument();
+    ViewerWidget *view = currentView();
+    if (!document || !view)
+        return;
+    const int page = document->currentPage();
+
+    // one arg() call, so a '%' followed by digits inside the path is never taken for a placeholder
+    const QString key = QStringLiteral("%1:%2:%3:%4")
+                            .arg(document->filePath(), QString::number(page), QString::number(settings.zoomFactor),
+                                 settings.invertPageColors ? QStringLiteral("1") : QStringLiteral("0"));
+
+    if (const QImage *cached = pageCache.object(key)) {
+        view->setImage(*cached);
+        view->setCharRects(document->charRects(page, settings.zoomFactor));
+    } else {
+        const QImage image = document->renderCurrentPage(settings.zoomFactor, settings.invertPageColors);
+        if (image.isNull()) {
+            view->setImage(image);
+        } else {
+            pageCache.insert(key, new QImage(image), image.sizeInBytes());
+            view->setImage(image);
+            view->setCharRects(document->charRects(page, settings.zoomFactor));
+        }
+    }
+
+    updateStatusBar();
+    updateNavigationButtons();
+}
+
+void MainWindow::onTabChanged(int index)
+{
+    clearSelectionState();
+    updateNavigationButtons();
+    if (index >= 0) {
+        renderActivePage();
+        clearSearch();
+    } else {
+        updateStatusBar();
+    }
+    updateFavoritesMenu();
+    updateTableOfContents();
+    refreshNotesList();
+}
+
+void MainWindow::onTabCloseRequested(int index)
+{
+    if (index < 0)
+        return;
+    closeTab(index);
+}
+
+void MainWindow::closeCurrentTab()
+{
+    if (tabWidget->count() == 0 || tabWidget->currentIndex() < 0)
+        return;
+    closeTab(tabWidget->currentIndex());
+}
+
+void MainWindow::closeTab(int index)
+{
+    // out of the list first: removeTab announces the new current tab, and onTabChanged reads the list
+    MuPdfDocument *document = nullptr;
+    if (index < documents.size())
+        document = documents.takeAt(index);
+    if (QWidget *view = tabWidget->widget(index)) {
+        tabWidget->removeTab(index);
+        delete view;
+    }
+    delete document;
+    clearSearch();
+}
+
+void MainWindow::clearSelectionState()
+{
+    selectionRect = QRect();
+    copyAction->setEnabled(false);
+    if (ViewerWidget *view = currentView())
+        view->clearSelection();
+}
+
+void MainWindow::onTextSelected(QRect rect)
+{
+    if (rect.isNull()) {
+        clearSelectionState();
+        return;
+    }
+    MuPdfDocument *document = currentDocument();
+    if (!document || document->selectedText(QRectF(rect), settings.zoomFactor).trimmed().isEmpty()) {
+        clearSelectionState();
+        return;
+    }
+    selectionRect = rect;
+    copyAction->setEnabled(true);
+}
+
+void MainWindow::copySelection(QString selectedText)
+{
+    if (selectedText.isEmpty())
+        return;
+    QGuiApplication::clipboard()->setText(selectedText, QClipboard::Clipboard);
+}

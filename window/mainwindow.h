@@ -1,0 +1,186 @@
+#pragma once
+
+#include "appsettings.h"
+
+#include <QCache>
+#include <QImage>
+#include <QList>
+#include <QMainWindow>
+#include <QPoint>
+#include <QRect>
+#include <QString>
+
+class MuPdfDocument;
+class ViewerWidget;
+struct SearchResult;
+struct TocEntry;
+struct Note;
+struct fz_context;
+
+class QAction;
+class QDockWidget;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QListWidgetItem;
+class QMenu;
+class QPushButton;
+class QStatusBar;
+class QTabWidget;
+class QTextEdit;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The frameless reader window: tabs of documents, their docks, menus and the notes commands.
+class MainWindow : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget *parent = nullptr);
+    ~MainWindow() override;
+
+    void openDocument(const QString &path, int page);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private slots:
+    void openFile();
+    void openRecentFile();
+    void openFavoriteFile();
+    void addCurrentFileToFavorites();
+    void manageFavorites();
+    void showTableOfContents();
+    void onTocItemClicked(QTreeWidgetItem *item, int column);
+    void setNotesDirectory();
+    void showNotes();
+    void onNoteClicked(QListWidgetItem *item);
+    void deleteSelectedNote();
+    void saveNoteChanges();
+    void onTabChanged(int index);
+    void onTabCloseRequested(int index);
+    void closeCurrentTab();
+    void toggleStatusBar();
+    void invertPageColors();
+    void renderActivePage();
+    void nextPage();
+    void prevPage();
+    void zoomIn();
+    void zoomOut();
+    void fitToWindow();
+    void promptForPageNumber();
+    void promptForZoomLevel();
+    void toggleFullScreen();
+    void onTextSelected(QRect rect);
+    void copySelection(QString selectedText);
+    void savePassage(QString selectedText);
+    void saveComment(QString selectedText);
+    void showPageContextMenu(QPoint pos);
+    void savePageNote();
+    void onSavePassageShortcut();
+    void onSaveCommentShortcut();
+    void onSavePageNoteShortcut();
+    void restoreLastTabs();
+    void executeSearch(QString text);
+    void onSearchResultClicked(QListWidgetItem *item);
+    void onSearchResultChanged(QListWidgetItem *current, QListWidgetItem *previous);
+    void findNextSearchResult();
+    void findPrevSearchResult();
+    void clearSearch();
+
+private:
+    // window layout, actions, chrome and themes
+    void setupUi();
+    void createActions();
+    void createTitleBar();
+    void toggleMaximized();
+    void applyTheme();
+    void setTheme(const QString &name);
+    void applySettings();
+
+    // tabs and the render path
+    MuPdfDocument *currentDocument() const;
+    ViewerWidget *currentView() const;
+    void closeTab(int index);
+    void clearSelectionState();
+
+    // navigation and status bar
+    void updateStatusBar();
+    void updateNavigationButtons();
+
+    // search and outline docks
+    void createSearchDock();
+    void highlightSearchHits(const SearchResult &hit, ViewerWidget *view);
+    void createTocDock();
+    void updateTableOfContents();
+    static void addTocChildren(QTreeWidgetItem *parent, const QList<TocEntry> &entries);
+
+    // recent files and favourites
+    void updateRecentFilesMenu();
+    void updateFavoritesMenu();
+
+    // notes
+    void createNotesDock();
+    void refreshNotesList();
+    QString findNotesFile(const QString &bookPath) const;
+    QString notesFilePathForWriting(const QString &bookPath) const;
+    QList<Note> parseNotesFile(const QString &notesPath) const;
+
+    QWidget *titleBar;
+    QToolButton *menuButton;
+    QMenu *mainMenu;
+    QMenu *recentMenu;
+    QMenu *favoritesMenu;
+    QTabWidget *tabWidget;
+    QStatusBar *statusBar;
+    QLabel *pageLabel;
+    QLabel *zoomLabel;
+    QToolButton *prevPageButton;
+    QToolButton *nextPageButton;
+    QDockWidget *searchDock;
+    QListWidget *searchResults;
+    QLineEdit *searchEdit;
+    QDockWidget *tocDock;
+    QTreeWidget *tocTree;
+    QDockWidget *notesDock;
+    QListWidget *notesList;
+    QTextEdit *noteEditor;
+    QPushButton *saveNoteButton;
+    QListWidgetItem *selectedNoteItem;
+    QAction *openAction;
+    QAction *copyAction;
+    QAction *searchAction;
+    QAction *goToPageAction;
+    QAction *invertAction;
+    QAction *statusBarAction;
+    QAction *darkThemeAction;
+    QAction *lightThemeAction;
+    QAction *tocAction;
+    QAction *notesAction;
+    QAction *exitAction;
+    QList<MuPdfDocument *> documents;
+    AppSettings settings;
+    QCache<QString, QImage> pageCache;
+    // the kept text selection, in the current view's zoomed pixels
+    QRect selectionRect;
+    QRect resizeStartGeometry;
+    bool moving;
+    // press offset while moving, global press point while resizing
+    QPoint dragPoint;
+    bool resizing;
+    // edges under the cursor: 1 top, 2 left, 4 right, 8 bottom
+    int resizeEdges;
+    bool firstShow;
+    fz_context *ctx;
+
+    // each window test binary names its test class TestWindow
+    friend class TestWindow;
+};
