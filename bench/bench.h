@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+struct fz_context;
+
+// Each bench_*.cpp registers its measurements with a static Bench object; the runner calls them
+// in name order and prints one table.
+struct Bench
+{
+    using Function = std::function<void()>;
+    Bench(const char *name, Function function);
+};
+
+// A context with the document handlers registered, shared by every measurement.
+fz_context *benchContext();
+// A generated document of the given number of text pages, written once into a temporary folder.
+QString benchDocument(int pages);
+// The fastest of `repeats` runs of `work`, in milliseconds.
+double benchMilliseconds(const std::function<void()> &work, int repeats = 5);
+// One row of the table: what was measured, both times, their ratio and the target it should meet.
+void benchRow(const QString &what, double oursMs, double bareMs, double target);
+// A row with a value that is no ratio (a memory peak, a growth factor); target < 0 means none.
+void benchNote(const QString &what, const QString &value);
