@@ -12,8 +12,8 @@
 #include <mupdf/fitz.h>
 
 #include <algorithm>
-#include <malloc.h>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <string>
 
@@ -54,7 +54,8 @@ QString benchDocument(int pages)
     for (int p = 0; p < pages; ++p) {
         QStringList lines;
         for (int l = 0; l < 40; ++l)
-            lines.append(QStringLiteral("Page %1 line %2: the quick brown fox jumps over the lazy dog").arg(p + 1).arg(l));
+            lines.append(
+                QStringLiteral("Page %1 line %2: the quick brown fox jumps over the lazy dog").arg(p + 1).arg(l));
         pdf.addTextPage(lines, 612, 792, 11);
     }
     const QString path = dir.filePath(QStringLiteral("bench-%1.pdf").arg(pages));
@@ -81,8 +82,8 @@ void benchRow(const QString &what, double oursMs, double bareMs, double target)
     const bool ok = ratio <= target;
     if (!ok)
         ++missed;
-    std::printf("%-52s %10.2f %10.2f %8.3f %8.2f  %s\n", qPrintable(what), oursMs, bareMs, ratio, target,
-                ok ? "ok" : "MISSED");
+    std::printf(
+        "%-52s %10.2f %10.2f %8.3f %8.2f  %s\n", qPrintable(what), oursMs, bareMs, ratio, target, ok ? "ok" : "MISSED");
 }
 
 void benchNote(const QString &what, const QString &value)
