@@ -20,6 +20,8 @@ private slots:
     void removeFavorite();
 
 private:
+    void refreshList();
+
     QListWidget *listWidget;
     QPushButton *addButton;
     QPushButton *removeButton;

@@ -3,28 +3,100 @@
 #include "favoritesdialog.h"
 #include "mupdfdocument.h"
 
+#include <QAction>
+#include <QFileInfo>
 #include <QMenu>
+
+namespace {
+
+// Empties a submenu. Its entries belong to the window and are released here, later, since the entry
+// that was chosen may still be delivering its signal; the separators belong to the menu, which deletes them.
+void clearMenu(QMenu *menu, QObject *owner)
+{
+    QList<QAction *> owned;
+    for (QAction *entry : menu->actions()) {
+        if (entry->parent() == owner)
+            owned.append(entry);
+    }
+    menu->clear();
+    for (QAction *entry : owned)
+        entry->deleteLater();
+}
+
+} // namespace
 
 void MainWindow::updateRecentFilesMenu()
 {
+    clearMenu(recentMenu, this);
+    if (settings.recentFiles.isEmpty()) {
+        recentMenu->setEnabled(false);
+        return;
+    }
+    recentMenu->setEnabled(true);
+    for (const QString &path : std::as_const(settings.recentFiles)) {
+        auto *entry = new QAction(QFileInfo(path).fileName(), this);
+        entry->setData(path);
+        connect(entry, &QAction::triggered, this, &MainWindow::openRecentFile);
+        recentMenu->addAction(entry);
+    }
 }
 
 void MainWindow::updateFavoritesMenu()
 {
+    clearMenu(favoritesMenu, this);
+
+    auto *addEntry = new QAction(QStringLiteral("Add Current to Favorites"), this);
+    const MuPdfDocument *document = currentDocument();
+    addEntry->setEnabled(document && !settings.favoriteFiles.contains(document->filePath()));
+    connect(addEntry, &QAction::triggered, this, &MainWindow::addCurrentFileToFavorites);
+    favoritesMenu->addAction(addEntry);
+
+    auto *manageEntry = new QAction(QStringLiteral("Manage Favorites..."), this);
+    connect(manageEntry, &QAction::triggered, this, &MainWindow::manageFavorites);
+    favoritesMenu->addAction(manageEntry);
+
+    if (settings.favoriteFiles.isEmpty())
+        return;
+    favoritesMenu->addSeparator();
+    for (const QString &path : std::as_const(settings.favoriteFiles)) {
+        auto *entry = new QAction(QFileInfo(path).fileName(), this);
+        entry->setData(path);
+        connect(entry, &QAction::triggered, this, &MainWindow::openFavoriteFile);
+        favoritesMenu->addAction(entry);
+    }
 }
 
 void MainWindow::openRecentFile()
 {
+    auto *entry = qobject_cast<QAction *>(sender());
+    if (!entry)
+        return;
+    openDocument(entry->data().toString(), 0);
 }
 
 void MainWindow::openFavoriteFile()
 {
+    auto *entry = qobject_cast<QAction *>(sender());
+    if (!entry)
+        return;
+    openDocument(entry->data().toString(), 0);
 }
 
 void MainWindow::addCurrentFileToFavorites()
 {
+    const MuPdfDocument *document = currentDocument();
+    if (!document)
+        return;
+    const QString path = document->filePath();
+    if (settings.favoriteFiles.contains(path))
+        return;
+    settings.favoriteFiles.append(path);
+    updateFavoritesMenu();
 }
 
 void MainWindow::manageFavorites()
 {
+    FavoritesDialog dialog(&settings.favoriteFiles, this);
+    dialog.exec();
+    updateFavoritesMenu();
 }

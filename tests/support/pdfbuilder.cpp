@@ -54,6 +54,19 @@ QByteArray PdfBuilder::pdfString(const QString &text)
     return out + ")";
 }
 
+QByteArray PdfBuilder::pdfTextString(const QString &text)
+{
+    bool latin1 = true;
+    for (QChar c : text)
+        latin1 = latin1 && c.unicode() < 0x100;
+    if (latin1)
+        return pdfString(text);
+    QByteArray out = "<FEFF";
+    for (QChar c : text)
+        out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return out + ">";
+}
+
 namespace {
 
 struct Writer
@@ -98,7 +111,7 @@ QPair<int, int> writeOutline(
         const PdfBuilder::OutlineItem &item = items.at(i);
         QByteArray body = "<< /Parent " + Writer::ref(parent);
         if (item.hasTitle)
-            body += " /Title " + PdfBuilder::pdfString(item.title);
+            body += " /Title " + PdfBuilder::pdfTextString(item.title);
         if (i > 0)
             body += " /Prev " + Writer::ref(numbers.at(i - 1));
         if (i + 1 < items.size())

@@ -36,6 +36,8 @@ public:
 
     // A PDF string literal with ( ) and \ escaped; text is taken as Latin-1.
     static QByteArray pdfString(const QString &text);
+    // A PDF text string: the literal above when text fits Latin-1, else UTF-16BE with its byte order mark.
+    static QByteArray pdfTextString(const QString &text);
 
 private:
     struct Page
