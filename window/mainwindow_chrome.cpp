@@ -2,6 +2,7 @@
 
 #include <QEvent>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
@@ -63,25 +64,132 @@ void MainWindow::toggleMaximized()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::MouseButtonDblClick:
+        if (watched == titleBar) {
+            toggleMaximized();
+            return true;
+        }
+        break;
+    case QEvent::MouseButtonPress:
+        if (watched == pageLabel) {
+            promptForPageNumber();
+            return true;
+        }
+        if (watched == zoomLabel) {
+            promptForZoomLevel();
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        // A key press reaches the application filter once for its window and again for every widget it
+        // propagates through; acting only on the window's delivery zooms once per press.
+        if (watched->isWindowType()) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->modifiers() == Qt::ControlModifier) {
+                if (key->key() == Qt::Key_Minus)
+                    zoomOut();
+                else if (key->key() == Qt::Key_Equal)
+                    zoomIn();
+            }
+        }
+        break;
+    default:
+        break;
+    }
     return QMainWindow::eventFilter(watched, event);
+}
+
+static Qt::CursorShape cursorForEdges(int edges)
+{
+    if (edges == 3 || edges == 12)
+        return Qt::SizeFDiagCursor;
+    if (edges == 5 || edges == 10)
+        return Qt::SizeBDiagCursor;
+    if (edges & (2 | 4))
+        return Qt::SizeHorCursor;
+    return Qt::SizeVerCursor;
 }
 
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
-    QMainWindow::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || isMaximized() || isFullScreen())
+        return;
+    const QPoint global = event->globalPosition().toPoint();
+    if (resizeEdges != 0) {
+        resizing = true;
+        dragPoint = global;
+        resizeStartGeometry = geometry();
+    } else if (titleBar->underMouse()) {
+        moving = true;
+        dragPoint = global - frameGeometry().topLeft();
+    }
+    event->accept();
 }
 
 void MainWindow::mouseReleaseEvent(QMouseEvent *event)
 {
-    QMainWindow::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    moving = false;
+    resizing = false;
+    unsetCursor();
+    event->accept();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    QMainWindow::mouseMoveEvent(event);
+    const QPoint global = event->globalPosition().toPoint();
+    if (resizing) {
+        const int dx = global.x() - dragPoint.x();
+        const int dy = global.y() - dragPoint.y();
+        // every move starts from the press geometry, so the result depends only on the distance moved
+        QRect r = resizeStartGeometry;
+        if (resizeEdges & 2)
+            r.setLeft(resizeStartGeometry.left() + dx);
+        if (resizeEdges & 4)
+            r.setRight(resizeStartGeometry.right() + dx);
+        if (resizeEdges & 1)
+            r.setTop(resizeStartGeometry.top() + dy);
+        if (resizeEdges & 8)
+            r.setBottom(resizeStartGeometry.bottom() + dy);
+        if (r.width() >= minimumWidth() && r.height() >= minimumHeight())
+            setGeometry(r);
+    } else if (moving && (event->buttons() & Qt::LeftButton)) {
+        move(global - dragPoint);
+    } else if (isMaximized() || isFullScreen()) {
+        unsetCursor();
+    } else {
+        const QPoint p = event->position().toPoint();
+        const int w = width();
+        const int h = height();
+        int edges = 0;
+        if (p.y() < 5)
+            edges |= 1;
+        if (p.y() > h - 5)
+            edges |= 8;
+        if (p.x() < 5)
+            edges |= 2;
+        if (p.x() > w - 5)
+            edges |= 4;
+        resizeEdges = edges;
+        if (edges == 0)
+            unsetCursor();
+        else
+            setCursor(cursorForEdges(edges));
+    }
+    event->accept();
 }
 
 void MainWindow::wheelEvent(QWheelEvent *event)
 {
-    QMainWindow::wheelEvent(event);
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        QMainWindow::wheelEvent(event);
+        return;
+    }
+    if (event->angleDelta().y() > 0)
+        zoomIn();
+    else
+        zoomOut();
+    event->accept();
 }

@@ -1,8 +1,12 @@
 #include "mainwindow.h"
 
 #include "mupdfdocument.h"
+#include "viewerwidget.h"
 
+#include <QAction>
+#include <QInputDialog>
 #include <QLabel>
+#include <QStatusBar>
 #include <QTabWidget>
 #include <QToolButton>
 
@@ -10,6 +14,7 @@ void MainWindow::nextPage()
 {
     if (MuPdfDocument *document = currentDocument()) {
         document->nextPage();
+        // also on the last page: showing it again drops the selection and the search highlights
         renderActivePage();
     }
 }
@@ -24,40 +29,95 @@ void MainWindow::prevPage()
 
 void MainWindow::promptForPageNumber()
 {
+    MuPdfDocument *document = currentDocument();
+    if (!document)
+        return;
+    bool ok = false;
+    const int page = QInputDialog::getInt(this, QStringLiteral("Go to Page"), QStringLiteral("Enter page number:"),
+        document->currentPage() + 1, 1, document->pageCount(), 1, &ok);
+    if (!ok || page - 1 == document->currentPage())
+        return;
+    document->setCurrentPage(page - 1);
+    renderActivePage();
 }
 
 void MainWindow::promptForZoomLevel()
 {
+    if (!currentDocument())
+        return;
+    const int percent = static_cast<int>(settings.zoomFactor * 100.0);
+    bool ok = false;
+    const int value = QInputDialog::getInt(
+        this, QStringLiteral("Set Zoom"), QStringLiteral("Enter zoom level (%):"), percent, 10, 1000, 1, &ok);
+    // accepting the shown value keeps every digit of a fitted zoom
+    if (!ok || value == percent)
+        return;
+    settings.zoomFactor = value / 100.0;
+    pageCache.clear();
+    renderActivePage();
 }
 
 void MainWindow::zoomIn()
 {
+    settings.zoomFactor *= 1.1;
+    pageCache.clear();
+    renderActivePage();
 }
 
 void MainWindow::zoomOut()
 {
+    settings.zoomFactor /= 1.1;
+    pageCache.clear();
+    renderActivePage();
 }
 
 void MainWindow::fitToWindow()
 {
+    MuPdfDocument *document = currentDocument();
+    ViewerWidget *view = currentView();
+    if (!document || !view)
+        return;
+    const QSizeF size = document->pageSize(document->currentPage());
+    if (size.isEmpty())
+        return;
+    // taken now: scroll bars that are shown take their room from the viewport
+    const QRectF viewport = QRectF(view->viewport()->rect());
+    if (viewport.isEmpty())
+        return;
+    settings.zoomFactor = qMin(viewport.height() / size.height(), viewport.width() / size.width());
+    pageCache.clear();
+    renderActivePage();
 }
 
 void MainWindow::invertPageColors()
 {
+    settings.invertPageColors = !settings.invertPageColors;
+    invertAction->setChecked(settings.invertPageColors);
+    pageCache.clear();
+    renderActivePage();
 }
 
 void MainWindow::toggleStatusBar()
 {
+    // the widget's own visibility, not the stored flag, decides
+    settings.isStatusBarVisible = !statusBar->isVisible();
+    statusBar->setVisible(settings.isStatusBarVisible);
+    statusBarAction->setChecked(settings.isStatusBarVisible);
+    updateStatusBar();
 }
 
 void MainWindow::toggleFullScreen()
 {
+    if (isFullScreen())
+        showNormal();
+    else
+        showFullScreen();
 }
 
 void MainWindow::updateStatusBar()
 {
     MuPdfDocument *document = currentDocument();
-    if (!document) {
+    if (!document || !statusBar->isVisible()) {
         pageLabel->clear();
         zoomLabel->clear();
         return;

@@ -1,0 +1,542 @@
+#include "appsettings.h"
+#include "mainwindow.h"
+#include "pdfbuilder.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+#include <QWheelEvent>
+#include <QWindow>
+
+// Counts the presses of one key that reach the object it watches; the modifiers arrive as presses of their own.
+class KeyCounter : public QObject
+{
+public:
+    explicit KeyCounter(int key)
+        : key(key)
+    { }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == key)
+            ++count;
+        return false;
+    }
+
+private:
+    int key;
+};
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void titleBarLayout();
+    void hoverCursor_data();
+    void hoverCursor();
+    void narrowWindowFlagsBothSides();
+    void edgeDrag_data();
+    void edgeDrag();
+    void resizeBelowMinimumFreezesGeometry();
+    void noResizeBandWhenMaximisedOrFullScreen_data();
+    void noResizeBandWhenMaximisedOrFullScreen();
+    void titleBarDoubleClickTogglesMaximised();
+    void titleBarDragMovesWindow();
+    void labelPressOpensPrompt_data();
+    void labelPressOpensPrompt();
+    void ctrlWheelZooms_data();
+    void ctrlWheelZooms();
+    void ctrlKeysInDialogZoomOnce_data();
+    void ctrlKeysInDialogZoomOnce();
+    void ctrlEqualInMainWindowZoomsOnce();
+
+private:
+    QString writeBook(int pages);
+    static void hover(MainWindow &window, QPoint pos);
+    // origin: the window's top-left on screen when the gesture began; null for where it is now
+    static void sendMouse(MainWindow &window, QEvent::Type type, QPoint pos, Qt::MouseButton button,
+        Qt::MouseButtons buttons, QPoint origin = QPoint());
+    static bool cursorUnset(const MainWindow &window);
+
+    QTemporaryDir dir;
+};
+
+void TestWindow::init()
+{
+    QFile::remove(AppSettings::filePath());
+}
+
+QString TestWindow::writeBook(int pages)
+{
+    PdfBuilder pdf;
+    for (int p = 0; p < pages; ++p)
+        pdf.addTextPage({QStringLiteral("Page %1").arg(p + 1)});
+    const QString path = dir.filePath(QStringLiteral("book%1.pdf").arg(pages));
+    pdf.write(path);
+    return path;
+}
+
+void TestWindow::sendMouse(
+    MainWindow &window, QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons, QPoint origin)
+{
+    const QPoint global = origin.isNull() ? window.mapToGlobal(pos) : origin + pos;
+    QMouseEvent event(type, QPointF(window.mapFromGlobal(global)), QPointF(global), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(&window, &event);
+}
+
+bool TestWindow::cursorUnset(const MainWindow &window)
+{
+    // a top-level window keeps WA_SetCursor after unsetCursor; its cursor falls back to the arrow
+    return window.cursor().shape() == Qt::ArrowCursor;
+}
+
+void TestWindow::hover(MainWindow &window, QPoint pos)
+{
+    sendMouse(window, QEvent::MouseMove, pos, Qt::NoButton, Qt::NoButton);
+}
+
+void TestWindow::titleBarLayout()
+{
+    MainWindow window;
+    QCOMPARE(window.titleBar->objectName(), QStringLiteral("customTitleBar"));
+    QCOMPARE(window.titleBar->height(), 32);
+    QCOMPARE(window.titleBar->minimumHeight(), 32);
+    QCOMPARE(window.titleBar->maximumHeight(), 32);
+    QCOMPARE(window.titleBar->sizePolicy().horizontalPolicy(), QSizePolicy::Expanding);
+    QVERIFY(window.titleBar->testAttribute(Qt::WA_MouseTracking));
+
+    auto *layout = qobject_cast<QHBoxLayout *>(window.titleBar->layout());
+    QVERIFY(layout);
+    QCOMPARE(layout->contentsMargins(), QMargins(5, 0, 5, 0));
+    QCOMPARE(layout->spacing(), 5);
+    QCOMPARE(layout->count(), 5);
+
+    const QStringList texts {QStringLiteral("\u2630"), QStringLiteral("Tindrel"), QStringLiteral("_"),
+        QStringLiteral("[]"), QStringLiteral("X")};
+    const QStringList names {QString(), QString(), QStringLiteral("minimizeButton"), QStringLiteral("maximizeButton"),
+        QStringLiteral("closeButton")};
+    for (int i = 0; i < layout->count(); ++i) {
+        QWidget *widget = layout->itemAt(i)->widget();
+        QVERIFY(widget);
+        QCOMPARE(widget->objectName(), names.at(i));
+        QCOMPARE(layout->stretch(i), i == 1 ? 1 : 0);
+        if (auto *button = qobject_cast<QToolButton *>(widget)) {
+            QCOMPARE(button->text(), texts.at(i));
+        } else {
+            auto *caption = qobject_cast<QLabel *>(widget);
+            QVERIFY(caption);
+            QCOMPARE(caption->text(), texts.at(i));
+            QCOMPARE(caption->alignment(), Qt::AlignCenter);
+            QVERIFY(caption->testAttribute(Qt::WA_MouseTracking));
+        }
+    }
+    QCOMPARE(layout->itemAt(0)->widget(), window.menuButton);
+    QCOMPARE(window.menuButton->menu(), window.mainMenu);
+    QCOMPARE(window.menuButton->popupMode(), QToolButton::InstantPopup);
+    // the menu stays the window's child, not the title bar's
+    QCOMPARE(window.mainMenu->parent(), &window);
+}
+
+void TestWindow::hoverCursor_data()
+{
+    QTest::addColumn<QPoint>("pos");
+    QTest::addColumn<int>("edges");
+    QTest::addColumn<int>("cursor");
+
+    const int none = -1;
+    // the window is 400 × 300
+    QTest::newRow("top-left (3,3)") << QPoint(3, 3) << 3 << int(Qt::SizeFDiagCursor);
+    QTest::newRow("top-right (w-3,3)") << QPoint(397, 3) << 5 << int(Qt::SizeBDiagCursor);
+    QTest::newRow("bottom-left") << QPoint(3, 297) << 10 << int(Qt::SizeBDiagCursor);
+    QTest::newRow("bottom-right") << QPoint(397, 297) << 12 << int(Qt::SizeFDiagCursor);
+    QTest::newRow("left (4,100)") << QPoint(4, 100) << 2 << int(Qt::SizeHorCursor);
+    QTest::newRow("right (w-4,100)") << QPoint(396, 100) << 4 << int(Qt::SizeHorCursor);
+    QTest::newRow("top (100,4)") << QPoint(100, 4) << 1 << int(Qt::SizeVerCursor);
+    QTest::newRow("bottom (100,h-4)") << QPoint(100, 296) << 8 << int(Qt::SizeVerCursor);
+    QTest::newRow("left band ends at 5") << QPoint(5, 100) << 0 << none;
+    QTest::newRow("(w-5,100)") << QPoint(395, 100) << 0 << none;
+    QTest::newRow("(100,h-5)") << QPoint(100, 295) << 0 << none;
+    QTest::newRow("inside") << QPoint(200, 150) << 0 << none;
+}
+
+void TestWindow::hoverCursor()
+{
+    QFETCH(QPoint, pos);
+    QFETCH(int, edges);
+    QFETCH(int, cursor);
+
+    MainWindow window;
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(400, 300));
+
+    // a cursor left over from an earlier hover must be unset when the pointer leaves the band
+    hover(window, QPoint(2, 150));
+    QVERIFY(!cursorUnset(window));
+
+    hover(window, pos);
+    QCOMPARE(window.resizeEdges, edges);
+    if (cursor < 0) {
+        QVERIFY(cursorUnset(window));
+    } else {
+        QCOMPARE(int(window.cursor().shape()), cursor);
+    }
+}
+
+void TestWindow::narrowWindowFlagsBothSides()
+{
+    MainWindow window;
+    window.layout()->setSizeConstraint(QLayout::SetNoConstraint);
+    window.setMinimumSize(0, 0);
+    window.resize(8, 300);
+    QCOMPARE(window.width(), 8);
+    hover(window, QPoint(4, 100));
+    QCOMPARE(window.resizeEdges, 2 | 4);
+    QCOMPARE(window.cursor().shape(), Qt::SizeHorCursor);
+}
+
+void TestWindow::edgeDrag_data()
+{
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<QMargins>("change");
+
+    // change: how far the left, top, right and bottom sides move
+    QTest::newRow("left inwards") << QPoint(2, 150) << QPoint(50, 7) << QMargins(50, 0, 0, 0);
+    QTest::newRow("left outwards") << QPoint(2, 150) << QPoint(-30, 0) << QMargins(-30, 0, 0, 0);
+    QTest::newRow("right") << QPoint(398, 150) << QPoint(40, -9) << QMargins(0, 0, 40, 0);
+    QTest::newRow("top") << QPoint(150, 1) << QPoint(3, 10) << QMargins(0, 10, 0, 0);
+    QTest::newRow("bottom") << QPoint(150, 298) << QPoint(0, -20) << QMargins(0, 0, 0, -20);
+    QTest::newRow("top-left") << QPoint(1, 1) << QPoint(-15, -25) << QMargins(-15, -25, 0, 0);
+    QTest::newRow("bottom-right") << QPoint(398, 298) << QPoint(30, 20) << QMargins(0, 0, 30, 20);
+    QTest::newRow("top-right") << QPoint(398, 1) << QPoint(30, 20) << QMargins(0, 20, 30, 0);
+}
+
+void TestWindow::edgeDrag()
+{
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, delta);
+    QFETCH(QMargins, change);
+
+    MainWindow window;
+    window.setMinimumSize(100, 100);
+    window.setGeometry(200, 150, 400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QRect start = window.geometry();
+    QCOMPARE(start.size(), QSize(400, 300));
+
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    hover(window, press);
+    sendMouse(window, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton, origin);
+    QVERIFY(window.resizing);
+    // in steps: each one is measured from the press point, not from the previous step
+    sendMouse(window, QEvent::MouseMove, press + delta / 2, Qt::NoButton, Qt::LeftButton, origin);
+    sendMouse(window, QEvent::MouseMove, press + delta, Qt::NoButton, Qt::LeftButton, origin);
+    const QRect expected(QPoint(start.left() + change.left(), start.top() + change.top()),
+        QPoint(start.right() + change.right(), start.bottom() + change.bottom()));
+    QCOMPARE(window.geometry(), expected);
+
+    sendMouse(window, QEvent::MouseButtonRelease, press + delta, Qt::LeftButton, Qt::NoButton, origin);
+    QVERIFY(!window.resizing);
+    QVERIFY(cursorUnset(window));
+    // after the release a move is a hover again and resizes nothing
+    sendMouse(window, QEvent::MouseMove, press, Qt::NoButton, Qt::NoButton, origin);
+    QCOMPARE(window.geometry(), expected);
+}
+
+void TestWindow::resizeBelowMinimumFreezesGeometry()
+{
+    MainWindow window;
+    window.setMinimumSize(300, 200);
+    window.setGeometry(100, 100, 500, 400);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    const QPoint corner(498, 398);
+
+    hover(window, corner);
+    QCOMPARE(window.resizeEdges, 12);
+    sendMouse(window, QEvent::MouseButtonPress, corner, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(window, QEvent::MouseMove, corner + QPoint(-100, -50), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(window.geometry(), QRect(100, 100, 400, 350));
+
+    // too narrow: the height does not follow either
+    sendMouse(window, QEvent::MouseMove, corner + QPoint(-250, -80), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(window.geometry(), QRect(100, 100, 400, 350));
+    // too low
+    sendMouse(window, QEvent::MouseMove, corner + QPoint(-50, -250), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(window.geometry(), QRect(100, 100, 400, 350));
+    // exactly the minimum is accepted
+    sendMouse(window, QEvent::MouseMove, corner + QPoint(-200, -200), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(window.geometry(), QRect(100, 100, 300, 200));
+    sendMouse(window, QEvent::MouseMove, corner + QPoint(-150, -80), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(window.geometry(), QRect(100, 100, 350, 320));
+    sendMouse(window, QEvent::MouseButtonRelease, corner, Qt::LeftButton, Qt::NoButton);
+}
+
+void TestWindow::noResizeBandWhenMaximisedOrFullScreen_data()
+{
+    QTest::addColumn<bool>("fullScreen");
+    QTest::newRow("maximised") << false;
+    QTest::newRow("full screen") << true;
+}
+
+void TestWindow::noResizeBandWhenMaximisedOrFullScreen()
+{
+    QFETCH(bool, fullScreen);
+
+    MainWindow window;
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    hover(window, QPoint(2, 150));
+    QCOMPARE(window.resizeEdges, 2);
+
+    if (fullScreen)
+        window.showFullScreen();
+    else
+        window.showMaximized();
+    QTRY_VERIFY(fullScreen ? window.isFullScreen() : window.isMaximized());
+    const QRect geometry = window.geometry();
+
+    hover(window, QPoint(2, 150));
+    QVERIFY(cursorUnset(window));
+    // the flags of the last hover stay, but a press does not act on them
+    QCOMPARE(window.resizeEdges, 2);
+    sendMouse(window, QEvent::MouseButtonPress, QPoint(2, 150), Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(!window.resizing);
+    QVERIFY(!window.moving);
+    sendMouse(window, QEvent::MouseMove, QPoint(80, 150), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(window.geometry(), geometry);
+    sendMouse(window, QEvent::MouseButtonRelease, QPoint(80, 150), Qt::LeftButton, Qt::NoButton);
+}
+
+void TestWindow::titleBarDoubleClickTogglesMaximised()
+{
+    MainWindow window;
+    window.resize(400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseDClick(window.titleBar, Qt::LeftButton, Qt::NoModifier, QPoint(200, 16));
+    QTRY_VERIFY(window.isMaximized());
+    // the caption passes the double-click on to the title bar
+    QWidget *caption = window.titleBar->layout()->itemAt(1)->widget();
+    QTest::mouseDClick(caption, Qt::LeftButton, Qt::NoModifier);
+    QTRY_VERIFY(!window.isMaximized());
+
+    // a full-screen window counts as not maximised, so the toggle maximises it
+    window.showFullScreen();
+    QTRY_VERIFY(window.isFullScreen());
+    QTest::mouseDClick(window.titleBar, Qt::LeftButton, Qt::NoModifier, QPoint(200, 16));
+    QTRY_VERIFY(window.isMaximized());
+
+    // the "[]" button does the same
+    auto *maximize = window.titleBar->findChild<QToolButton *>(QStringLiteral("maximizeButton"));
+    QVERIFY(maximize);
+    maximize->click();
+    QTRY_VERIFY(!window.isMaximized());
+    maximize->click();
+    QTRY_VERIFY(window.isMaximized());
+}
+
+void TestWindow::titleBarDragMovesWindow()
+{
+    MainWindow window;
+    window.setGeometry(100, 100, 400, 300);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    const QPoint grip(150, 16);
+    const QPoint inWindow = window.titleBar->mapTo(&window, grip);
+    hover(window, inWindow);
+    QCOMPARE(window.resizeEdges, 0);
+    // the pointer really is over the title bar
+    QTest::mouseMove(window.titleBar, grip);
+    QTRY_VERIFY(window.titleBar->underMouse());
+
+    QTest::mousePress(window.titleBar, Qt::LeftButton, Qt::NoModifier, grip);
+    QVERIFY(window.moving);
+    const QPoint startPos = window.pos();
+    QTest::mouseMove(window.titleBar, grip + QPoint(40, 25));
+    QCOMPARE(window.pos(), startPos + QPoint(40, 25));
+
+    // another button's release does not end the drag
+    QTest::mouseRelease(window.titleBar, Qt::RightButton, Qt::NoModifier, grip + QPoint(40, 25));
+    QVERIFY(window.moving);
+    // the window now sits 40, 25 further, so the same point of the title bar is 40, 25 further on screen
+    QTest::mouseMove(window.titleBar, grip + QPoint(10, 0));
+    QCOMPARE(window.pos(), startPos + QPoint(50, 25));
+
+    QTest::mouseRelease(window.titleBar, Qt::LeftButton, Qt::NoModifier, grip + QPoint(10, 0));
+    QVERIFY(!window.moving);
+    const QPoint endPos = window.pos();
+    sendMouse(window, QEvent::MouseMove, inWindow + QPoint(60, 0), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(window.pos(), endPos);
+}
+
+void TestWindow::labelPressOpensPrompt_data()
+{
+    QTest::addColumn<bool>("zoomLabel");
+    QTest::addColumn<int>("button");
+    QTest::addColumn<QString>("title");
+
+    const QString page = QStringLiteral("Go to Page");
+    const QString zoom = QStringLiteral("Set Zoom");
+    QTest::newRow("page, left") << false << int(Qt::LeftButton) << page;
+    QTest::newRow("page, right") << false << int(Qt::RightButton) << page;
+    QTest::newRow("page, middle") << false << int(Qt::MiddleButton) << page;
+    QTest::newRow("zoom, left") << true << int(Qt::LeftButton) << zoom;
+    QTest::newRow("zoom, right") << true << int(Qt::RightButton) << zoom;
+    QTest::newRow("zoom, middle") << true << int(Qt::MiddleButton) << zoom;
+}
+
+void TestWindow::labelPressOpensPrompt()
+{
+    QFETCH(bool, zoomLabel);
+    QFETCH(int, button);
+    QFETCH(QString, title);
+
+    MainWindow window;
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openDocument(writeBook(3), 1);
+
+    QStringList seen;
+    QTimer::singleShot(0, &window, [&seen] {
+        if (auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget())) {
+            seen.append(dialog->windowTitle());
+            dialog->reject();
+        }
+    });
+    QTest::mousePress(zoomLabel ? window.zoomLabel : window.pageLabel, Qt::MouseButton(button));
+    QCoreApplication::processEvents();
+    QCOMPARE(seen, QStringList {title});
+    QTest::mouseRelease(zoomLabel ? window.zoomLabel : window.pageLabel, Qt::MouseButton(button));
+}
+
+void TestWindow::ctrlWheelZooms_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QPoint>("angle");
+    QTest::addColumn<int>("steps");
+
+    const int ctrl = int(Qt::ControlModifier);
+    QTest::newRow("ctrl, up") << ctrl << QPoint(0, 120) << 1;
+    QTest::newRow("ctrl, down") << ctrl << QPoint(0, -120) << -1;
+    QTest::newRow("ctrl+shift, up") << int(Qt::ControlModifier | Qt::ShiftModifier) << QPoint(0, 120) << 1;
+    QTest::newRow("ctrl, horizontal") << ctrl << QPoint(120, 0) << -1;
+    QTest::newRow("ctrl, fine step up") << ctrl << QPoint(0, 1) << 1;
+    QTest::newRow("no ctrl, up") << 0 << QPoint(0, 120) << 0;
+    QTest::newRow("shift, down") << int(Qt::ShiftModifier) << QPoint(0, -120) << 0;
+}
+
+void TestWindow::ctrlWheelZooms()
+{
+    QFETCH(int, modifiers);
+    QFETCH(QPoint, angle);
+    QFETCH(int, steps);
+
+    MainWindow window;
+    window.settings.zoomFactor = 1.0;
+    QWheelEvent event(QPointF(50, 50), QPointF(50, 50), QPoint(), angle, Qt::NoButton, Qt::KeyboardModifiers(modifiers),
+        Qt::NoScrollPhase, false);
+    QApplication::sendEvent(&window, &event);
+    const double expected = steps > 0 ? 1.0 * 1.1 : steps < 0 ? 1.0 / 1.1 : 1.0;
+    QCOMPARE(window.settings.zoomFactor, expected);
+    // without Ctrl the base handler leaves the event to the parent
+    QCOMPARE(event.isAccepted(), steps != 0);
+}
+
+void TestWindow::ctrlKeysInDialogZoomOnce_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<int>("steps");
+
+    const int ctrl = int(Qt::ControlModifier);
+    QTest::newRow("ctrl =") << int(Qt::Key_Equal) << ctrl << 1;
+    QTest::newRow("ctrl -") << int(Qt::Key_Minus) << ctrl << -1;
+    QTest::newRow("ctrl+shift =") << int(Qt::Key_Equal) << int(Qt::ControlModifier | Qt::ShiftModifier) << 0;
+    QTest::newRow("ctrl+alt -") << int(Qt::Key_Minus) << int(Qt::ControlModifier | Qt::AltModifier) << 0;
+    QTest::newRow("ctrl keypad -") << int(Qt::Key_Minus) << int(Qt::ControlModifier | Qt::KeypadModifier) << 0;
+    QTest::newRow("plain =") << int(Qt::Key_Equal) << 0 << 0;
+    QTest::newRow("ctrl +") << int(Qt::Key_Plus) << ctrl << 0;
+}
+
+void TestWindow::ctrlKeysInDialogZoomOnce()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(int, steps);
+
+    MainWindow window;
+    window.resize(800, 600);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openDocument(writeBook(2), 0);
+    window.settings.zoomFactor = 1.0;
+
+    double zoomWhileOpen = 0;
+    int keysAtDialog = 0;
+    bool answered = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto *dialog = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        answered = true;
+        // sees the press after the application filter, so only when the filter let it go on
+        KeyCounter counter(key);
+        dialog->windowHandle()->installEventFilter(&counter);
+        QTest::keyClick(dialog->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        dialog->windowHandle()->removeEventFilter(&counter);
+        keysAtDialog = counter.count;
+        zoomWhileOpen = window.settings.zoomFactor;
+        dialog->reject();
+    });
+    QMetaObject::invokeMethod(&window, "promptForZoomLevel");
+    QVERIFY(answered);
+
+    const double expected = steps > 0 ? 1.0 * 1.1 : steps < 0 ? 1.0 / 1.1 : 1.0;
+    QCOMPARE(zoomWhileOpen, expected);
+    // the key press goes on to the dialog
+    QCOMPARE(keysAtDialog, 1);
+    QCOMPARE(window.settings.zoomFactor, expected);
+}
+
+void TestWindow::ctrlEqualInMainWindowZoomsOnce()
+{
+    MainWindow window;
+    window.resize(800, 600);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.openDocument(writeBook(2), 0);
+    window.settings.zoomFactor = 1.0;
+
+    QTest::keyClick(window.windowHandle(), Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(window.settings.zoomFactor, 1.0 * 1.1);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(window.windowHandle(), Qt::Key_Minus, Qt::ControlModifier);
+    QCOMPARE(window.settings.zoomFactor, 1.0 * 1.1 / 1.1 / 1.1);
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_chrome.moc"
