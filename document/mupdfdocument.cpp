@@ -10,8 +10,7 @@ MuPdfDocument::MuPdfDocument(fz_context *ctx, const QString &path)
     , path(path)
     , pageIndex(0)
     , numPages(0)
-{
-}
+{ }
 
 MuPdfDocument::~MuPdfDocument()
 {
@@ -27,6 +26,7 @@ bool MuPdfDocument::load()
     // built before the try: an error jumps over destructors
     const QByteArray utf8 = path.toUtf8();
     bool ok = false;
+    fz_var(ok);
     fz_try(ctx)
     {
         doc = fz_open_document(ctx, utf8.constData());
@@ -80,6 +80,7 @@ QSizeF MuPdfDocument::pageSize(int page) const
 
     QSizeF size;
     fz_page *pg = nullptr;
+    fz_var(size);
     fz_var(pg);
     fz_try(ctx)
     {
@@ -105,27 +106,35 @@ QImage MuPdfDocument::renderCurrentPage(double zoom, bool invert) const
     QImage image;
     fz_page *pg = nullptr;
     fz_pixmap *pix = nullptr;
+    bool rendered = false;
     fz_var(pg);
     fz_var(pix);
+    fz_var(rendered);
     fz_try(ctx)
     {
         pg = fz_load_page(ctx, doc, pageIndex);
         const float z = static_cast<float>(zoom);
         pix = fz_new_pixmap_from_page(ctx, pg, fz_scale(z, z), fz_device_rgb(ctx), 0);
         if (invert) {
-            fz_try(ctx) { fz_invert_pixmap(ctx, pix); }
-            fz_catch(ctx) { qWarning().noquote() << "Failed to invert pixmap colors"; }
+            // a failed inversion costs only the inversion: the page is still delivered
+            fz_try(ctx)
+            {
+                fz_invert_pixmap(ctx, pix);
+            }
+            fz_catch(ctx)
+            {
+                qWarning().noquote() << "Failed to invert pixmap colors";
+            }
         }
+        rendered = true;
     }
     fz_catch(ctx)
     {
         qWarning().noquote() << "Error rendering page" << pageIndex << ":" << fz_caught_message(ctx);
-        fz_drop_pixmap(ctx, pix);
-        pix = nullptr;
     }
     // The copy is made outside the try so that no QImage lives across a MuPDF call; the wrapper
     // over the samples is gone before the pixmap is dropped.
-    if (pix)
+    if (rendered && pix)
         image = QImage(pix->samples, pix->w, pix->h, static_cast<qsizetype>(pix->stride), QImage::Format_RGB888).copy();
     fz_drop_pixmap(ctx, pix);
     fz_drop_page(ctx, pg);

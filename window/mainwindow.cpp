@@ -61,14 +61,13 @@ MainWindow::MainWindow(QWidget *parent)
     if (!ctx)
         throw std::runtime_error("Failed to create MuPDF context.");
     bool registered = false;
+    fz_var(registered);
     fz_try(ctx)
     {
         fz_register_document_handlers(ctx);
         registered = true;
     }
-    fz_catch(ctx)
-    {
-    }
+    fz_catch(ctx) { }
     if (!registered) {
         fz_drop_context(ctx);
         ctx = nullptr;
@@ -113,7 +112,7 @@ ViewerWidget *MainWindow::currentView() const
 void MainWindow::openFile()
 {
     const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Open Document"), QString(),
-                                                      QStringLiteral("Documents (*.pdf *.epub *.xps *.cbz *.fb2);;All Files (*)"));
+        QStringLiteral("Documents (*.pdf *.epub *.xps *.cbz *.fb2);;All Files (*)"));
     if (!path.isEmpty())
         openDocument(path, 0);
 }
@@ -177,7 +176,7 @@ void MainWindow::renderActivePage()
     // one arg() call, so a '%' followed by digits inside the path is never taken for a placeholder
     const QString key = QStringLiteral("%1:%2:%3:%4")
                             .arg(document->filePath(), QString::number(page), QString::number(settings.zoomFactor),
-                                 settings.invertPageColors ? QStringLiteral("1") : QStringLiteral("0"));
+                                settings.invertPageColors ? QStringLiteral("1") : QStringLiteral("0"));
 
     if (const QImage *cached = pageCache.object(key)) {
         view->setImage(*cached);
