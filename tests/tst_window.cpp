@@ -412,6 +412,7 @@ void TestWindow::opensDocumentIntoTab()
     const QString path = pdf(QStringLiteral("open.pdf"), 3);
     QVERIFY(!path.isEmpty());
     MainWindow window;
+    window.show(); // the status bar fills its labels only while it is visible
     QSignalSpy changes(window.tabWidget, &QTabWidget::currentChanged);
     window.openDocument(path, requested);
 
@@ -440,6 +441,7 @@ void TestWindow::duplicatePathOnlySwitches()
     const QString a = pdf(QStringLiteral("dup-a.pdf"), 3);
     const QString b = pdf(QStringLiteral("dup-b.pdf"), 3);
     MainWindow window;
+    window.show(); // the status bar fills its labels only while it is visible
     window.openDocument(a, 0);
     window.openDocument(b, 1);
     QCOMPARE(window.tabWidget->currentIndex(), 1);
@@ -498,6 +500,7 @@ void TestWindow::failedOpenShowsOneBox()
 
     const QString good = pdf(QStringLiteral("good.pdf"), 3);
     MainWindow window;
+    window.show(); // the status bar fills its labels only while it is visible
     window.openDocument(good, 1);
     const QStringList recent = window.settings.recentFiles;
     const QStringList cached = window.pageCache.keys();
@@ -598,6 +601,7 @@ void TestWindow::closingTabPicksNeighbour()
     // each document sits on its own page: a on 1, b on 2, c on 3
     const QStringList names {QStringLiteral("tab-a.pdf"), QStringLiteral("tab-b.pdf"), QStringLiteral("tab-c.pdf")};
     MainWindow window;
+    window.show(); // the status bar fills its labels only while it is visible
     for (int i = 0; i < names.size(); ++i)
         window.openDocument(pdf(names.at(i), 3), i);
     window.tabWidget->setCurrentIndex(current);
@@ -629,6 +633,7 @@ void TestWindow::closingTabPicksNeighbour()
 void TestWindow::closingLastTabEmptiesWindow()
 {
     MainWindow window;
+    window.show(); // the status bar fills its labels only while it is visible
     const QString path = pdf(QStringLiteral("last.pdf"), 3);
     window.openDocument(path, 1);
     QVERIFY(!window.pageLabel->text().isEmpty());
@@ -727,6 +732,7 @@ void TestWindow::pageTooBigForCacheIsShownNotCached()
     const QString small = pdf(QStringLiteral("small.pdf"), 1, 100, 100);
     const QString big = pdf(QStringLiteral("big.pdf"), 1, 3000, 3000);
     MainWindow window;
+    window.show(); // the status bar fills its labels only while it is visible
     window.settings.zoomFactor = 2.0;
     window.openDocument(small, 0);
     const QStringList before = window.pageCache.keys();
@@ -753,6 +759,7 @@ void TestWindow::failedRenderEmptiesView()
     const QString path = writeFile(dir.filePath(QStringLiteral("promise.pdf")), source);
 
     MainWindow window;
+    window.show(); // the status bar fills its labels only while it is visible
     window.openDocument(path, 0);
     QCOMPARE(window.pageCache.count(), 1);
     QVERIFY(!shownImage(window, 0).isNull());
