@@ -28,7 +28,7 @@ void PdfBuilder::addImagePage(double width, double height)
     // a 2 × 2 inline RGB image in hex, scaled up to 200 × 200 points
     addContentPage("q 200 0 0 200 100 300 cm\nBI /W 2 /H 2 /CS /RGB /BPC 8 /F /AHx ID\n"
                    "ff000000ff000000ffffff00>\nEI Q\n",
-                   width, height);
+        width, height);
 }
 
 void PdfBuilder::addBrokenPage()
@@ -38,9 +38,21 @@ void PdfBuilder::addBrokenPage()
     pages.append(page);
 }
 
+void PdfBuilder::addUnloadablePage()
+{
+    Page page;
+    page.unloadable = true;
+    pages.append(page);
+}
+
 void PdfBuilder::setOutline(const QList<OutlineItem> &items)
 {
     outline = items;
+}
+
+void PdfBuilder::setF2ToUnicode(const QMap<char, char32_t> &map)
+{
+    f2ToUnicode = map;
 }
 
 QByteArray PdfBuilder::pdfString(const QString &text)
@@ -88,8 +100,8 @@ struct Writer
 };
 
 // Writes the items of one outline level and returns the first and last object numbers.
-QPair<int, int> writeOutline(Writer &w, const QList<PdfBuilder::OutlineItem> &items, int parent,
-                             const QList<int> &pageObjects)
+QPair<int, int> writeOutline(
+    Writer &w, const QList<PdfBuilder::OutlineItem> &items, int parent, const QList<int> &pageObjects)
 {
     QList<int> numbers;
     for (int i = 0; i < items.size(); ++i)
@@ -127,6 +139,32 @@ QByteArray PdfBuilder::build() const
     const int font = w.reserve();
     w.set(font, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
 
+    QByteArray fonts = "/F1 " + Writer::ref(font);
+    if (!f2ToUnicode.isEmpty()) {
+        QByteArray chars;
+        for (auto it = f2ToUnicode.cbegin(); it != f2ToUnicode.cend(); ++it) {
+            const char32_t codePoint = it.value();
+            QByteArray utf16;
+            for (QChar unit : QString::fromUcs4(&codePoint, 1))
+                utf16 += QByteArray::number(unit.unicode(), 16).rightJustified(4, '0');
+            chars += "<" + QByteArray::number(static_cast<uchar>(it.key()), 16).rightJustified(2, '0') + "> <"
+                + utf16.toUpper() + ">\n";
+        }
+        const QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                                "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                                "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                                "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
+            + QByteArray::number(f2ToUnicode.size()) + " beginbfchar\n" + chars
+            + "endbfchar\nendcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
+        const int toUnicode = w.reserve();
+        w.set(toUnicode, "<< /Length " + QByteArray::number(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream");
+        const int font2 = w.reserve();
+        w.set(font2,
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding /ToUnicode "
+                + Writer::ref(toUnicode) + " >>");
+        fonts += " /F2 " + Writer::ref(font2);
+    }
+
     QList<int> pageObjects;
     for (const Page &page : pages) {
         const int pageObject = w.reserve();
@@ -135,25 +173,34 @@ QByteArray PdfBuilder::build() const
             w.set(pageObject, "(not a page)");
             continue;
         }
+        if (page.unloadable) {
+            w.set(pageObject,
+                "<< /Type /Pages /Parent " + Writer::ref(pagesRoot) + " /Kids [" + Writer::ref(pageObject)
+                    + "] /Count 1 >>");
+            continue;
+        }
         const int contents = w.reserve();
-        w.set(contents, "<< /Length " + QByteArray::number(page.content.size()) + " >>\nstream\n" + page.content
-                  + "\nendstream");
-        w.set(pageObject, "<< /Type /Page /Parent " + Writer::ref(pagesRoot) + " /MediaBox [0 0 "
-                  + QByteArray::number(page.width) + " " + QByteArray::number(page.height) + "] /Resources << /Font << /F1 "
-                  + Writer::ref(font) + " >> >> /Contents " + Writer::ref(contents) + " >>");
+        w.set(contents,
+            "<< /Length " + QByteArray::number(page.content.size()) + " >>\nstream\n" + page.content + "\nendstream");
+        w.set(pageObject,
+            "<< /Type /Page /Parent " + Writer::ref(pagesRoot) + " /MediaBox [0 0 " + QByteArray::number(page.width)
+                + " " + QByteArray::number(page.height) + "] /Resources << /Font << " + fonts + " >> >> /Contents "
+                + Writer::ref(contents) + " >>");
     }
 
     QByteArray kids;
     for (int n : pageObjects)
         kids += Writer::ref(n) + " ";
-    w.set(pagesRoot, "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages.size()) + " >>");
+    w.set(
+        pagesRoot, "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages.size()) + " >>");
 
     QByteArray catalogBody = "<< /Type /Catalog /Pages " + Writer::ref(pagesRoot);
     if (!outline.isEmpty()) {
         const int outlines = w.reserve();
         const QPair<int, int> range = writeOutline(w, outline, outlines, pageObjects);
-        w.set(outlines, "<< /Type /Outlines /First " + Writer::ref(range.first) + " /Last " + Writer::ref(range.second)
-                  + " /Count " + QByteArray::number(outline.size()) + " >>");
+        w.set(outlines,
+            "<< /Type /Outlines /First " + Writer::ref(range.first) + " /Last " + Writer::ref(range.second) + " /Count "
+                + QByteArray::number(outline.size()) + " >>");
         catalogBody += " /Outlines " + Writer::ref(outlines);
     }
     w.set(catalog, catalogBody + " >>");
