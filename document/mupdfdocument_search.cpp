@@ -1,5 +1,7 @@
 #include "mupdfdocument.h"
 
+#include <QStringBuilder>
+
 #include <mupdf/fitz.h>
 
 namespace {
@@ -16,18 +18,55 @@ QChar textUnit(int c)
     return QChar(static_cast<char16_t>(c));
 }
 
+// Fills the page text and its boxes through raw pointers: every search builds the text of every
+// page, and a library call per appended character costs as much as the matching.
+class PageTextWriter
+{
+public:
+    PageTextWriter(QString &text, QList<fz_rect> &boxes)
+        : text(text)
+        , boxes(boxes)
+    { }
+    ~PageTextWriter()
+    {
+        text.truncate(length);
+        boxes.resize(length);
+    }
+
+    void put(QChar unit, const fz_rect &box)
+    {
+        if (length == text.size()) {
+            const qsizetype grown = qMax<qsizetype>(1024, length * 2);
+            text.resize(grown);
+            boxes.resize(grown);
+            textData = text.data();
+            boxData = boxes.data();
+        }
+        textData[length] = unit;
+        boxData[length] = box;
+        ++length;
+    }
+
+private:
+    QString &text;
+    QList<fz_rect> &boxes;
+    QChar *textData = nullptr;
+    fz_rect *boxData = nullptr;
+    qsizetype length = 0;
+};
+
 void buildPageText(fz_stext_page *stext, QString &text, QList<fz_rect> &boxes)
 {
+    text.truncate(0);
+    boxes.resize(0);
+    PageTextWriter writer(text, boxes);
     for (fz_stext_block *block = stext->first_block; block; block = block->next) {
         if (block->type != FZ_STEXT_BLOCK_TEXT)
             continue;
         for (fz_stext_line *line = block->u.t.first_line; line; line = line->next) {
-            for (fz_stext_char *ch = line->first_char; ch; ch = ch->next) {
-                text.append(textUnit(ch->c));
-                boxes.append(fz_rect_from_quad(ch->quad));
-            }
-            text.append(QLatin1Char(' '));
-            boxes.append(fz_empty_rect);
+            for (fz_stext_char *ch = line->first_char; ch; ch = ch->next)
+                writer.put(textUnit(ch->c), fz_rect_from_quad(ch->quad));
+            writer.put(QLatin1Char(' '), fz_empty_rect);
         }
     }
 }
@@ -51,13 +90,14 @@ void collectHits(
             const qsizetype to = qMin<qsizetype>(end + 20, text.size());
             QString context = text.mid(from, to - from);
             context.replace(QLatin1Char('\n'), QLatin1Char(' '));
+            context = std::move(context).simplified();
             SearchResult hit;
             hit.page = page;
             const float width = rect.x1 - rect.x0;
             const float height = rect.y1 - rect.y0;
             hit.rect = QRectF(rect.x0, rect.y0, width, height);
-            hit.text = QStringLiteral("...") + context.simplified() + QStringLiteral("...");
-            results.append(hit);
+            hit.text = QStringView(u"...") % context % QStringView(u"...");
+            results.append(std::move(hit));
         }
         pos = text.indexOf(needle, end, Qt::CaseInsensitive);
     }
@@ -94,8 +134,6 @@ QList<SearchResult> MuPdfDocument::search(const QString &query) const
 
         // the walk and the matching call nothing that can throw, so they stay outside the try
         if (stext) {
-            text.clear();
-            boxes.clear();
             buildPageText(stext, text, boxes);
             collectHits(p, needle, text, boxes, results);
         }
