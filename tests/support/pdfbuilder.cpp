@@ -31,16 +31,21 @@ void PdfBuilder::addImagePage(double width, double height)
         width, height);
 }
 
-void PdfBuilder::addBrokenPage()
+void PdfBuilder::addUnloadablePage()
 {
     Page page;
-    page.broken = true;
+    page.unloadable = true;
     pages.append(page);
 }
 
 void PdfBuilder::setOutline(const QList<OutlineItem> &items)
 {
     outline = items;
+}
+
+void PdfBuilder::setF2ToUnicode(const QMap<char, char32_t> &map)
+{
+    f2ToUnicode = map;
 }
 
 QByteArray PdfBuilder::pdfString(const QString &text)
@@ -140,12 +145,40 @@ QByteArray PdfBuilder::build() const
     const int font = w.reserve();
     w.set(font, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
 
+    QByteArray fonts = "/F1 " + Writer::ref(font);
+    if (!f2ToUnicode.isEmpty()) {
+        QByteArray chars;
+        for (auto it = f2ToUnicode.cbegin(); it != f2ToUnicode.cend(); ++it) {
+            const char32_t codePoint = it.value();
+            QByteArray utf16;
+            for (QChar unit : QString::fromUcs4(&codePoint, 1))
+                utf16 += QByteArray::number(unit.unicode(), 16).rightJustified(4, '0');
+            chars += "<" + QByteArray::number(static_cast<uchar>(it.key()), 16).rightJustified(2, '0') + "> <"
+                + utf16.toUpper() + ">\n";
+        }
+        const QByteArray cmap = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                                "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                                "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                                "1 begincodespacerange\n<00> <FF>\nendcodespacerange\n"
+            + QByteArray::number(f2ToUnicode.size()) + " beginbfchar\n" + chars
+            + "endbfchar\nendcmap\nCMapName currentdict /CMap defineresource pop\nend\nend";
+        const int toUnicode = w.reserve();
+        w.set(toUnicode, "<< /Length " + QByteArray::number(cmap.size()) + " >>\nstream\n" + cmap + "\nendstream");
+        const int font2 = w.reserve();
+        w.set(font2,
+            "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding /ToUnicode "
+                + Writer::ref(toUnicode) + " >>");
+        fonts += " /F2 " + Writer::ref(font2);
+    }
+
     QList<int> pageObjects;
     for (const Page &page : pages) {
         const int pageObject = w.reserve();
         pageObjects.append(pageObject);
-        if (page.broken) {
-            w.set(pageObject, "(not a page)");
+        if (page.unloadable) {
+            w.set(pageObject,
+                "<< /Type /Pages /Parent " + Writer::ref(pagesRoot) + " /Kids [" + Writer::ref(pageObject)
+                    + "] /Count 1 >>");
             continue;
         }
         const int contents = w.reserve();
@@ -153,8 +186,8 @@ QByteArray PdfBuilder::build() const
             "<< /Length " + QByteArray::number(page.content.size()) + " >>\nstream\n" + page.content + "\nendstream");
         w.set(pageObject,
             "<< /Type /Page /Parent " + Writer::ref(pagesRoot) + " /MediaBox [0 0 " + QByteArray::number(page.width)
-                + " " + QByteArray::number(page.height) + "] /Resources << /Font << /F1 " + Writer::ref(font)
-                + " >> >> /Contents " + Writer::ref(contents) + " >>");
+                + " " + QByteArray::number(page.height) + "] /Resources << /Font << " + fonts + " >> >> /Contents "
+                + Writer::ref(contents) + " >>");
     }
 
     QByteArray kids;

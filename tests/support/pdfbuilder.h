@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 
@@ -26,9 +27,12 @@ public:
     void addContentPage(const QByteArray &content, double width = 612, double height = 792);
     // A page that holds nothing but a small image.
     void addImagePage(double width = 612, double height = 792);
-    // A page entry whose object is not a page at all, so that loading it fails.
-    void addBrokenPage();
+    // A page entry that MuPDF cannot load at all: a page-tree node that lists itself as its kid.
+    void addUnloadablePage();
     void setOutline(const QList<OutlineItem> &items);
+    // Makes font /F2 (Helvetica, like /F1) available on every page, with a ToUnicode map that
+    // gives each listed one-byte code the code point beside it; unlisted codes stay unmapped.
+    void setF2ToUnicode(const QMap<char, char32_t> &map);
 
     int pageCount() const { return pages.size(); }
     QByteArray build() const;
@@ -45,8 +49,9 @@ private:
         QByteArray content;
         double width = 612;
         double height = 792;
-        bool broken = false;
+        bool unloadable = false;
     };
     QList<Page> pages;
     QList<OutlineItem> outline;
+    QMap<char, char32_t> f2ToUnicode;
 };
