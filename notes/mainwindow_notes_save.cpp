@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QDateTime>
 #include <QInputDialog>
+#include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTabWidget>
@@ -25,6 +26,9 @@ bool MainWindow::promptForNoteText(const QString &title, const QString &label, Q
     dialog.setLabelText(label);
     dialog.setInputMode(QInputDialog::TextInput);
     dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
+    // the dialog's own layout would otherwise pull the minimum back to its contents on every show
+    if (QLayout *layout = dialog.layout())
+        layout->setSizeConstraint(QLayout::SetDefaultConstraint);
     dialog.setMinimumSize(500, 300);
     dialog.resize(650, 420);
     dialog.setSizeGripEnabled(true);
