@@ -1,34 +1,159 @@
 #include "mainwindow.h"
 
+#include "mupdfdocument.h"
 #include "notesstore.h"
+#include "viewerwidget.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QInputDialog>
+#include <QLayout>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTabWidget>
+
+QRectF MainWindow::selectionInPagePoints() const
+{
+    const double zoom = settings.zoomFactor;
+    return QRectF(double(selectionRect.x()) / zoom, double(selectionRect.y()) / zoom,
+        double(selectionRect.width()) / zoom, double(selectionRect.height()) / zoom);
+}
+
+bool MainWindow::promptForNoteText(const QString &title, const QString &label, QString *text)
+{
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(label);
+    dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setOption(QInputDialog::UsePlainTextEditForTextInput);
+    // the dialog's own layout would otherwise pull the minimum back to its contents on every show
+    if (QLayout *layout = dialog.layout())
+        layout->setSizeConstraint(QLayout::SetDefaultConstraint);
+    dialog.setMinimumSize(500, 300);
+    dialog.resize(650, 420);
+    dialog.setSizeGripEnabled(true);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    *text = dialog.textValue().trimmed();
+    return true;
+}
+
+bool MainWindow::appendNoteRecord(MuPdfDocument *document, const QString &record)
+{
+    QString notesPath = findNotesFile(document->filePath());
+    if (notesPath.isEmpty())
+        notesPath = notesFilePathForWriting(document->filePath());
+    if (NotesStore::appendRecord(notesPath, record))
+        return true;
+    QMessageBox::warning(this, QStringLiteral("Error"), QStringLiteral("Could not write to notes file."));
+    return false;
+}
 
 void MainWindow::savePassage(QString selectedText)
 {
-    Q_UNUSED(selectedText);
+    const int index = tabWidget->currentIndex();
+    if (index < 0 || index >= documents.size() || selectedText.trimmed().isEmpty())
+        return;
+    MuPdfDocument *document = documents.at(index);
+    const QString record = NotesStore::passageRecord(document->currentPage() + 1,
+        QDateTime::currentDateTime().toString(Qt::ISODate), selectionInPagePoints(), selectedText);
+    if (!appendNoteRecord(document, record))
+        return;
+    clearSelectionState();
+    refreshNotesList();
 }
 
 void MainWindow::saveComment(QString selectedText)
 {
-    Q_UNUSED(selectedText);
+    const int index = tabWidget->currentIndex();
+    if (index < 0 || index >= documents.size() || selectedText.trimmed().isEmpty())
+        return;
+    QString comment;
+    if (!promptForNoteText(QStringLiteral("Add Comment"), QStringLiteral("Enter your note:"), &comment)) {
+        clearSelectionState();
+        refreshNotesList();
+        return;
+    }
+    if (comment.isEmpty()) {
+        clearSelectionState();
+        return;
+    }
+    if (index >= documents.size())
+        return;
+    MuPdfDocument *document = documents.at(index);
+    const QString record = NotesStore::commentRecord(document->currentPage() + 1,
+        QDateTime::currentDateTime().toString(Qt::ISODate), selectionInPagePoints(), selectedText, comment);
+    if (!appendNoteRecord(document, record))
+        return;
+    clearSelectionState();
+    refreshNotesList();
 }
 
 void MainWindow::savePageNote()
 {
+    const int index = tabWidget->currentIndex();
+    if (index < 0 || index >= documents.size())
+        return;
+    QString text;
+    if (!promptForNoteText(QStringLiteral("Add Page Note"), QStringLiteral("Enter your note for this page:"), &text)) {
+        refreshNotesList();
+        return;
+    }
+    if (text.isEmpty() || index >= documents.size())
+        return;
+    MuPdfDocument *document = documents.at(index);
+    const QString record = NotesStore::pageNoteRecord(
+        document->currentPage() + 1, QDateTime::currentDateTime().toString(Qt::ISODate), text);
+    if (!appendNoteRecord(document, record))
+        return;
+    refreshNotesList();
 }
 
 void MainWindow::showPageContextMenu(QPoint pos)
 {
-    Q_UNUSED(pos);
+    if (tabWidget->currentIndex() < 0)
+        return;
+    ViewerWidget *view = currentView();
+    if (!view)
+        return;
+
+    QMenu menu(this);
+    MuPdfDocument *document = currentDocument();
+    if (view->hasSelection() && document) {
+        // taken now: the entries act on the text the user saw selected when the menu opened
+        const QString text = document->selectedText(QRectF(selectionRect), settings.zoomFactor);
+        if (!text.trimmed().isEmpty()) {
+            connect(menu.addAction(QStringLiteral("Copy - ctrl + c")), &QAction::triggered, this,
+                [this, text] { copySelection(text); });
+            connect(menu.addAction(QStringLiteral("Save Passage - ctrl + h")), &QAction::triggered, this,
+                [this, text] { savePassage(text); });
+            connect(menu.addAction(QStringLiteral("Save Comment - ctrl + j")), &QAction::triggered, this,
+                [this, text] { saveComment(text); });
+            menu.addSeparator();
+        }
+    }
+    connect(menu.addAction(QStringLiteral("Save Page Note - ctrl + k")), &QAction::triggered, this,
+        &MainWindow::savePageNote);
+    menu.exec(view->mapToGlobal(pos));
 }
 
 void MainWindow::onSavePassageShortcut()
 {
+    if (!selectionRect.isValid())
+        return;
+    if (MuPdfDocument *document = currentDocument())
+        savePassage(document->selectedText(QRectF(selectionRect), settings.zoomFactor));
 }
 
 void MainWindow::onSaveCommentShortcut()
 {
+    if (!selectionRect.isValid())
+        return;
+    if (MuPdfDocument *document = currentDocument())
+        saveComment(document->selectedText(QRectF(selectionRect), settings.zoomFactor));
 }
 
 void MainWindow::onSavePageNoteShortcut()
 {
+    savePageNote();
 }

@@ -8,6 +8,7 @@
 #include <QMainWindow>
 #include <QPoint>
 #include <QRect>
+#include <QRectF>
 #include <QString>
 
 class MuPdfDocument;
@@ -133,6 +134,11 @@ private:
     QString findNotesFile(const QString &bookPath) const;
     QString notesFilePathForWriting(const QString &bookPath) const;
     QList<Note> parseNotesFile(const QString &notesPath) const;
+    static bool noteOfItem(QListWidgetItem *item, Note *note);
+    QRectF selectionInPagePoints() const;
+    bool promptForNoteText(const QString &title, const QString &label, QString *text);
+    // warns and returns false when the record could not be written whole
+    bool appendNoteRecord(MuPdfDocument *document, const QString &record);
 
     QWidget *titleBar;
     QToolButton *menuButton;

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# A passage selected with the mouse and saved with Ctrl+H lands in the book's notes file beside it,
+# with its text, its 1-based page and its rectangle.
+source "$(dirname "$0")/lib.sh"
+
+"$MAKEPDF" "$E2E_DIR/book.pdf" 2 "The quick brown fox" "jumps over the lazy dog"
+NOTES="$E2E_DIR/book_NOTES.txt"
+e2e_start_x
+e2e_start_app "$E2E_DIR/book.pdf"
+sleep 1
+
+# room for the whole width of the page, whatever size the window chose for itself
+xdotool windowmove --sync "$WINDOW" 0 0 2>/dev/null || xdotool windowmove "$WINDOW" 0 0
+xdotool windowsize --sync "$WINDOW" 1200 1000 2>/dev/null || xdotool windowsize "$WINDOW" 1200 1000
+sleep 1
+
+# the page is the white area below the title and tab bars; its top-left corner is the page's
+# origin at zoom 1
+e2e_shot "$E2E_DIR/before.png"
+read -r X Y W H < <(e2e_geometry)
+top=$((Y + 80))
+box=$(convert "$E2E_DIR/before.png" -crop "${W}x$((H - 120))+${X}+${top}" +repage -fill black +opaque white \
+    -format "%@" info:)
+[[ "$box" =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || fail "no page on the screen ($box)"
+PAGE_W=${BASH_REMATCH[1]}
+PAGE_X=$((X + BASH_REMATCH[3]))
+PAGE_Y=$((top + BASH_REMATCH[4]))
+[ "$PAGE_W" -ge 300 ] || fail "the page is only $PAGE_W pixels wide"
+
+# the first line is set in 24-point type with its baseline 72 points below the top of the page
+y=$((PAGE_Y + 64))
+xdotool mousemove "$((PAGE_X + 76))" "$y"
+sleep 0.2
+xdotool mousedown 1
+for dx in 100 140 180 230; do
+    xdotool mousemove "$((PAGE_X + dx))" "$y"
+    sleep 0.1
+done
+xdotool mouseup 1
+sleep 0.3
+e2e_key ctrl+h
+sleep 0.5
+[ -n "${E2E_KEEP:-}" ] && e2e_shot "$E2E_KEEP"
+
+[ -f "$NOTES" ] || fail "Ctrl+H wrote no notes file beside the book"
+head -c 2 "$NOTES" | od -An -c | grep -q '\\n  \\n' || fail "the notes file does not begin with two line feeds"
+header=$(sed -n 3p "$NOTES")
+number='-?[0-9]+(\.[0-9]+)?'
+[[ "$header" =~ ^Page\ 1\ \([0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}\)\ \[($number),($number),($number),($number)\]$ ]] ||
+    fail "no passage header for page 1 with a rectangle: '$header'"
+width=${BASH_REMATCH[5]}
+[ "${width%%.*}" -gt 0 ] || fail "the rectangle has no width: '$header'"
+passage=$(sed -n '4,$p' "$NOTES")
+[[ "$passage" == *quick* ]] || fail "the passage does not hold the selected text: '$passage'"
+
+e2e_key ctrl+q
+e2e_wait_exit || fail "the program exited with $?"
+echo "e2e notes: passed"

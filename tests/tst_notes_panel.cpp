@@ -1,0 +1,466 @@
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "mupdfdocument.h"
+#include "notesstore.h"
+#include "pdfbuilder.h"
+#include "viewerwidget.h"
+
+#include <QAction>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextEdit>
+
+using namespace NotesStore;
+
+namespace {
+
+const QString stamp = QStringLiteral("2024-05-06T07:08:09");
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+QString makeBook(const QTemporaryDir &dir, const QString &name, int pages)
+{
+    PdfBuilder pdf;
+    for (int p = 0; p < pages; ++p)
+        pdf.addTextPage({});
+    const QString path = dir.filePath(name);
+    return pdf.write(path) ? path : QString();
+}
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void bookWithoutNotes();
+    void listShowsEveryNote();
+    void tooltips_data();
+    void tooltips();
+    void closingTheLastTab();
+    void clickOnAnotherPage();
+    void clickOnThisPageAndEditor();
+    void markupCommentStaysPlain();
+    void saveChanges_data();
+    void saveChanges();
+    void saveChangesOfAPassageDoesNothing();
+    void deleteWithoutSelection();
+    void deleteAnsweredNoAndYes();
+    void deleteTheLastNote();
+    void deleteAfterTheFileChanged();
+    void editAfterTheFileChanged();
+    void notesDirectory();
+    void notesDirectoryCancelled();
+    void showNotesToggles();
+
+private:
+    QTemporaryDir dir;
+    QString book;
+    QString notesPath;
+    QStringList records;
+
+    void writeNotes(const QStringList &parts)
+    {
+        records = parts;
+        QVERIFY(writeBytes(notesPath, parts.join(QString()).toUtf8()));
+    }
+};
+
+void TestWindow::init()
+{
+    QFile::remove(AppSettings::filePath());
+    static int run = 0;
+    book = makeBook(dir, QStringLiteral("book%1.pdf").arg(++run), 3);
+    QVERIFY(!book.isEmpty());
+    notesPath = notesFilePathForWriting(book, QString());
+}
+
+void TestWindow::bookWithoutNotes()
+{
+    MainWindow window;
+    window.openDocument(book, 0);
+    QVERIFY(!window.notesAction->isEnabled());
+    QVERIFY(window.notesDock->isHidden());
+    QCOMPARE(window.notesList->count(), 0);
+}
+
+void TestWindow::listShowsEveryNote()
+{
+    writeNotes({passageRecord(1, stamp, QRectF(1, 2, 3, 4), "p"), commentRecord(2, stamp, QRectF(1, 2, 3, 4), "c", "r"),
+        pageNoteRecord(3, stamp, "n")});
+    MainWindow window;
+    window.openDocument(book, 0);
+    QVERIFY(window.notesAction->isEnabled());
+    // the program never shows the dock on its own
+    QVERIFY(window.notesDock->isHidden());
+    QCOMPARE(window.notesList->count(), 3);
+    QCOMPARE(window.notesList->item(0)->text(), QStringLiteral("Passage (Page 1)"));
+    QCOMPARE(window.notesList->item(1)->text(), QStringLiteral("Comment (Page 2)"));
+    QCOMPARE(window.notesList->item(2)->text(), QStringLiteral("Page Note (Page 3)"));
+    const QVariant data = window.notesList->item(1)->data(Qt::UserRole);
+    QCOMPARE(data.metaType().name(), "Note");
+    QCOMPARE(data.value<Note>().comment, QStringLiteral("r"));
+    QVERIFY(window.noteEditor->isHidden());
+    QVERIFY(window.saveNoteButton->isHidden());
+}
+
+void TestWindow::tooltips_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("tooltip");
+    const QString longText = QString(150, QLatin1Char('a')) + QString(100, QLatin1Char('b'));
+    QTest::newRow("short") << pageNoteRecord(1, stamp, "hi") << "hi...";
+    QTest::newRow("exactly 200") << pageNoteRecord(1, stamp, QString(200, QLatin1Char('x')))
+                                 << QString(200, QLatin1Char('x')) + "...";
+    QTest::newRow("long") << pageNoteRecord(1, stamp, longText) << longText.left(200) + "...";
+    QTest::newRow("comment shows its passage")
+        << commentRecord(1, stamp, QRectF(), "passage", "remark") << "passage...";
+}
+
+void TestWindow::tooltips()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, tooltip);
+    writeNotes({record});
+    MainWindow window;
+    window.openDocument(book, 0);
+    QCOMPARE(window.notesList->count(), 1);
+    QCOMPARE(window.notesList->item(0)->toolTip(), tooltip);
+}
+
+void TestWindow::closingTheLastTab()
+{
+    writeNotes({pageNoteRecord(1, stamp, "n")});
+    MainWindow window;
+    window.openDocument(book, 0);
+    window.notesDock->show();
+    window.closeCurrentTab();
+    QCOMPARE(window.notesList->count(), 0);
+    QVERIFY(!window.notesAction->isEnabled());
+    QVERIFY(!window.notesDock->isHidden());
+}
+
+// The colour of the page image under a point given in page points, as the user would see it.
+static QColor pixelAt(ViewerWidget *view, const QPointF &point, double zoom)
+{
+    QWidget *label = view->widget();
+    const QImage image = label->grab().toImage();
+    return image.pixelColor((point * zoom).toPoint());
+}
+
+void TestWindow::clickOnAnotherPage()
+{
+    const QRectF rect(100, 200, 80, 40);
+    writeNotes({passageRecord(3, stamp, rect, "far away")});
+    MainWindow window;
+    window.settings.zoomFactor = 1.5;
+    window.openDocument(book, 0);
+    ViewerWidget *view = window.currentView();
+    QCOMPARE(pixelAt(view, rect.center(), 1.5), QColor(Qt::white));
+
+    window.onNoteClicked(window.notesList->item(0));
+    QCOMPARE(window.currentDocument()->currentPage(), 2);
+    QVERIFY(window.selectedNoteItem == window.notesList->item(0));
+    const QColor marked = pixelAt(view, rect.center(), 1.5);
+    QVERIFY2(marked != QColor(Qt::white), qPrintable(marked.name()));
+    // outside the note's rectangle the page stays as it was
+    QCOMPARE(pixelAt(view, rect.bottomRight() + QPointF(20, 20), 1.5), QColor(Qt::white));
+    QVERIFY(window.noteEditor->isHidden());
+    QVERIFY(window.saveNoteButton->isHidden());
+}
+
+void TestWindow::clickOnThisPageAndEditor()
+{
+    const QRectF first(50, 50, 30, 30);
+    const QRectF second(300, 300, 30, 30);
+    writeNotes({commentRecord(1, stamp, first, "passage one", "comment one"), passageRecord(1, stamp, second, "two"),
+        pageNoteRecord(1, stamp, "page note")});
+    MainWindow window;
+    window.openDocument(book, 0);
+    ViewerWidget *view = window.currentView();
+
+    window.onNoteClicked(window.notesList->item(0));
+    QCOMPARE(window.currentDocument()->currentPage(), 0);
+    QVERIFY(pixelAt(view, first.center(), 1.0) != QColor(Qt::white));
+    QVERIFY(!window.noteEditor->isHidden());
+    QVERIFY(!window.saveNoteButton->isHidden());
+    QCOMPARE(window.noteEditor->toPlainText(), QStringLiteral("comment one"));
+
+    // the next click replaces the highlight and hides the editor for a passage
+    window.onNoteClicked(window.notesList->item(1));
+    QCOMPARE(pixelAt(view, first.center(), 1.0), QColor(Qt::white));
+    QVERIFY(pixelAt(view, second.center(), 1.0) != QColor(Qt::white));
+    QVERIFY(window.noteEditor->isHidden());
+    QVERIFY(window.saveNoteButton->isHidden());
+    QVERIFY(window.noteEditor->toPlainText().isEmpty());
+
+    window.onNoteClicked(window.notesList->item(2));
+    QVERIFY(!window.noteEditor->isHidden());
+    QCOMPARE(window.noteEditor->toPlainText(), QStringLiteral("page note"));
+
+    // a refresh forgets the clicked note and hides the editor
+    window.refreshNotesList();
+    QVERIFY(window.selectedNoteItem == nullptr);
+    QVERIFY(window.noteEditor->isHidden());
+}
+
+void TestWindow::markupCommentStaysPlain()
+{
+    const QString markup = QStringLiteral("<b>bold</b> &amp; <i>more</i>");
+    writeNotes({commentRecord(1, stamp, QRectF(1, 2, 3, 4), "passage", markup)});
+    MainWindow window;
+    window.openDocument(book, 0);
+    window.onNoteClicked(window.notesList->item(0));
+    QCOMPARE(window.noteEditor->toPlainText(), markup);
+    const QByteArray before = readBytes(notesPath);
+    window.saveNoteChanges();
+    QCOMPARE(readBytes(notesPath), before);
+}
+
+void TestWindow::saveChanges_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("comment") << commentRecord(2, stamp, QRectF(1.5, 2, 3, 4), "  the passage", "old") << "new %1 text "
+                             << "\n\nPage 2 (2024-05-06T07:08:09) [1.5,2,3,4]\nthe passage\n\nCOMMENT: new %1 text ";
+    QTest::newRow("comment without rectangle")
+        << QStringLiteral("\n\nPage 2 (%1)\npassage\n\nCOMMENT: old").arg(stamp) << "new"
+        << "\n\nPage 2 (2024-05-06T07:08:09) [0,0,0,0]\npassage\n\nCOMMENT: new";
+    QTest::newRow("page note") << pageNoteRecord(3, stamp, "old") << "line one\nline two"
+                               << "\n\nPage 3 NOTE (2024-05-06T07:08:09)\nline one\nline two";
+    QTest::newRow("page note emptied") << pageNoteRecord(3, stamp, "old") << ""
+                                       << "\n\nPage 3 NOTE (2024-05-06T07:08:09)\n";
+}
+
+void TestWindow::saveChanges()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, typed);
+    QFETCH(QString, expected);
+    const QString preamble = QStringLiteral("my heading\n");
+    const QString other = passageRecord(1, stamp, QRectF(1, 2, 3, 4), "other");
+    QVERIFY(writeBytes(notesPath, (preamble + other + record + other).toUtf8()));
+    MainWindow window;
+    window.openDocument(book, 0);
+    QCOMPARE(window.notesList->count(), 3);
+    window.onNoteClicked(window.notesList->item(1));
+    window.noteEditor->setPlainText(typed);
+    window.saveNoteChanges();
+    QCOMPARE(QString::fromUtf8(readBytes(notesPath)), preamble + other + expected + other);
+    QCOMPARE(window.notesList->count(), 3);
+    QVERIFY(window.selectedNoteItem == nullptr);
+    QVERIFY(window.noteEditor->isHidden());
+}
+
+void TestWindow::saveChangesOfAPassageDoesNothing()
+{
+    writeNotes({passageRecord(1, stamp, QRectF(1, 2, 3, 4), "p")});
+    MainWindow window;
+    window.openDocument(book, 0);
+    window.onNoteClicked(window.notesList->item(0));
+    window.noteEditor->setPlainText(QStringLiteral("sneaky"));
+    window.saveNoteChanges();
+    QCOMPARE(QString::fromUtf8(readBytes(notesPath)), records.join(QString()));
+    // not even a refresh
+    QVERIFY(window.selectedNoteItem == window.notesList->item(0));
+}
+
+void TestWindow::deleteWithoutSelection()
+{
+    writeNotes({pageNoteRecord(1, stamp, "n")});
+    MainWindow window;
+    window.openDocument(book, 0);
+    ModalAnswerer answerer;
+    window.deleteSelectedNote();
+    QCOMPARE(answerer.titles, QStringList {QStringLiteral("No Note Selected")});
+    QCOMPARE(answerer.texts, QStringList {QStringLiteral("Please select a note from the list to delete.")});
+    QCOMPARE(QString::fromUtf8(readBytes(notesPath)), records.join(QString()));
+}
+
+void TestWindow::deleteAnsweredNoAndYes()
+{
+    writeNotes({QStringLiteral("kept heading\n"), passageRecord(1, stamp, QRectF(1, 2, 3, 4), "first"),
+        commentRecord(2, stamp, QRectF(1, 2, 3, 4), "second", "c"), pageNoteRecord(3, stamp, "third")});
+    MainWindow window;
+    window.openDocument(book, 0);
+    window.onNoteClicked(window.notesList->item(1));
+
+    {
+        ModalAnswerer answerer;
+        answerer.then(ModalAnswerer::standardButton(QMessageBox::No));
+        window.deleteSelectedNote();
+        QCOMPARE(answerer.titles, QStringList {QStringLiteral("Delete Note")});
+        QCOMPARE(
+            answerer.texts, QStringList {QStringLiteral("Are you sure you want to delete this note permanently?")});
+    }
+    QCOMPARE(QString::fromUtf8(readBytes(notesPath)), records.join(QString()));
+    QCOMPARE(window.notesList->count(), 3);
+
+    {
+        ModalAnswerer answerer;
+        answerer.then(ModalAnswerer::standardButton(QMessageBox::Yes));
+        window.deleteSelectedNote();
+        QCOMPARE(answerer.seen(), 1);
+    }
+    records.removeAt(2);
+    QCOMPARE(QString::fromUtf8(readBytes(notesPath)), records.join(QString()));
+    QCOMPARE(window.notesList->count(), 2);
+    QCOMPARE(window.notesList->item(0)->toolTip(), QStringLiteral("first..."));
+    QCOMPARE(window.notesList->item(1)->toolTip(), QStringLiteral("third..."));
+}
+
+void TestWindow::deleteTheLastNote()
+{
+    writeNotes({QStringLiteral("heading\n"), pageNoteRecord(1, stamp, "only")});
+    MainWindow window;
+    window.openDocument(book, 0);
+    window.notesDock->show();
+    window.onNoteClicked(window.notesList->item(0));
+    ModalAnswerer answerer;
+    answerer.then(ModalAnswerer::standardButton(QMessageBox::Yes));
+    window.deleteSelectedNote();
+    QVERIFY(QFile::exists(notesPath));
+    QCOMPARE(readBytes(notesPath), QByteArray("heading\n"));
+    QCOMPARE(window.notesList->count(), 0);
+    QVERIFY(window.notesDock->isHidden());
+    QVERIFY(!window.notesAction->isEnabled());
+}
+
+void TestWindow::deleteAfterTheFileChanged()
+{
+    writeNotes({passageRecord(1, stamp, QRectF(1, 2, 3, 4), "first"), pageNoteRecord(2, stamp, "second")});
+    MainWindow window;
+    window.openDocument(book, 0);
+    window.onNoteClicked(window.notesList->item(1));
+
+    // another editor adds a line at the top after the list was built
+    const QByteArray changed = "added by hand\n" + records.join(QString()).toUtf8();
+    QVERIFY(writeBytes(notesPath, changed));
+    ModalAnswerer answerer;
+    answerer.then(ModalAnswerer::standardButton(QMessageBox::Yes));
+    window.deleteSelectedNote();
+    QCOMPARE(readBytes(notesPath), changed);
+    // the list now describes the file as it is
+    QCOMPARE(window.notesList->count(), 2);
+    QCOMPARE(window.notesList->item(1)->data(Qt::UserRole).value<Note>().start,
+        qint64(QByteArray("added by hand\n").size() + records.at(0).size()));
+}
+
+void TestWindow::editAfterTheFileChanged()
+{
+    writeNotes({pageNoteRecord(1, stamp, "first"), pageNoteRecord(2, stamp, "second")});
+    MainWindow window;
+    window.openDocument(book, 0);
+    window.onNoteClicked(window.notesList->item(0));
+    const QByteArray changed = pageNoteRecord(1, stamp, "first, changed elsewhere").toUtf8();
+    QVERIFY(writeBytes(notesPath, changed));
+    window.noteEditor->setPlainText(QStringLiteral("mine"));
+    window.saveNoteChanges();
+    QCOMPARE(readBytes(notesPath), changed);
+    QCOMPARE(window.notesList->count(), 1);
+}
+
+void TestWindow::notesDirectory()
+{
+    QTemporaryDir folder;
+    const QString inFolder = notesFilePathForWriting(book, folder.path());
+    QVERIFY(writeBytes(inFolder, pageNoteRecord(1, stamp, "in the folder").toUtf8()));
+    writeNotes({pageNoteRecord(1, stamp, "beside"), pageNoteRecord(2, stamp, "beside too")});
+
+    MainWindow window;
+    window.openDocument(book, 0);
+    QCOMPARE(window.notesList->count(), 2);
+    window.onNoteClicked(window.notesList->item(0));
+
+    {
+        ModalAnswerer answerer;
+        QStringList buttons;
+        answerer
+            .then([&](QWidget *w) {
+                auto *box = qobject_cast<QMessageBox *>(w);
+                QCOMPARE(box->informativeText(),
+                    QStringLiteral("You can choose a custom folder, or reset to the default of saving notes "
+                                   "alongside each book file."));
+                for (QAbstractButton *b : box->buttons())
+                    buttons.append(b->text());
+                ModalAnswerer::clickButton(QStringLiteral("Choose Custom Folder..."))(w);
+            })
+            .then(ModalAnswerer::chooseFolder(folder.path()));
+        window.setNotesDirectory();
+        QCOMPARE(answerer.titles,
+            (QStringList {QStringLiteral("Set Notes Directory"), QStringLiteral("Select Notes Directory")}));
+        QCOMPARE(answerer.texts.first(), QStringLiteral("Choose where to save new notes."));
+        QVERIFY(buttons.contains(QStringLiteral("Choose Custom Folder...")));
+        QVERIFY(buttons.contains(QStringLiteral("Reset to Default")));
+        QCOMPARE(buttons.size(), 3);
+    }
+    QCOMPARE(QDir(window.settings.notesDirectory), QDir(folder.path()));
+    // refreshed at once: the folder's file is the one a deletion would now act on
+    QVERIFY(window.selectedNoteItem == nullptr);
+    QCOMPARE(window.notesList->count(), 1);
+    QCOMPARE(window.notesList->item(0)->toolTip(), QStringLiteral("in the folder..."));
+
+    {
+        ModalAnswerer answerer;
+        answerer.then(ModalAnswerer::clickButton(QStringLiteral("Reset to Default")));
+        window.setNotesDirectory();
+        QCOMPARE(answerer.seen(), 1);
+    }
+    QVERIFY(window.settings.notesDirectory.isEmpty());
+    QCOMPARE(window.notesList->count(), 2);
+}
+
+void TestWindow::notesDirectoryCancelled()
+{
+    MainWindow window;
+    window.settings.notesDirectory = dir.path();
+    {
+        ModalAnswerer answerer;
+        answerer.then(ModalAnswerer::standardButton(QMessageBox::Cancel));
+        window.setNotesDirectory();
+    }
+    QCOMPARE(window.settings.notesDirectory, dir.path());
+    {
+        // the folder picker cancelled changes nothing either
+        ModalAnswerer answerer;
+        answerer.then(ModalAnswerer::clickButton(QStringLiteral("Choose Custom Folder...")))
+            .then(ModalAnswerer::reject());
+        window.setNotesDirectory();
+        QCOMPARE(answerer.seen(), 2);
+    }
+    QCOMPARE(window.settings.notesDirectory, dir.path());
+}
+
+void TestWindow::showNotesToggles()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(window.notesDock->isHidden());
+    window.showNotes();
+    QVERIFY(window.notesDock->isVisible());
+    window.showNotes();
+    QVERIFY(window.notesDock->isHidden());
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_notes_panel.moc"

@@ -1,0 +1,492 @@
+#include "mainwindow.h"
+#include "modalanswerer.h"
+#include "mupdfdocument.h"
+#include "notesstore.h"
+#include "pdfbuilder.h"
+#include "viewerwidget.h"
+#include "writelimit.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QDir>
+#include <QDockWidget>
+#include <QFile>
+#include <QGuiApplication>
+#include <QListWidget>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace NotesStore;
+
+namespace {
+
+const QString stamp = QStringLiteral("2024-05-06T07:08:09");
+const QString timestampPattern = QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d");
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// whole-match test of a notes file against a pattern in which "TS" stands for a timestamp
+bool matchesRecord(const QByteArray &bytes, QString pattern)
+{
+    pattern.replace(QStringLiteral("TS"), timestampPattern);
+    return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(QString::fromUtf8(bytes)).hasMatch();
+}
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void refusesWithoutDocumentOrText_data();
+    void refusesWithoutDocumentOrText();
+    void passageRectangleInPagePoints_data();
+    void passageRectangleInPagePoints();
+    void passageKeepsItsText();
+    void firstNoteCreatesTheFile_data();
+    void firstNoteCreatesTheFile();
+    void commentDialogAndRecord();
+    void commentOutcomes_data();
+    void commentOutcomes();
+    void pageNoteOutcomes_data();
+    void pageNoteOutcomes();
+    void missingFolderWarns();
+    void failedWriteLeavesTheFile_data();
+    void failedWriteLeavesTheFile();
+
+    void menuWithoutSelection();
+    void menuWithSelection();
+    void shortcutsNeedAValidRectangle_data();
+    void shortcutsNeedAValidRectangle();
+    void passageShortcutSavesTheSelection();
+    void pageNoteShortcut();
+
+private:
+    QTemporaryDir dir;
+    QString book;
+    QString notesPath;
+
+    void openWithNotes(MainWindow &window, int page = 0);
+    bool selectByMouse(MainWindow &window);
+};
+
+void TestWindow::init()
+{
+    QFile::remove(AppSettings::filePath());
+    static int run = 0;
+    PdfBuilder pdf;
+    for (int p = 0; p < 3; ++p)
+        pdf.addTextPage(
+            {QStringLiteral("The quick brown fox jumps over the lazy dog"), QStringLiteral("Page %1").arg(p + 1)});
+    book = dir.filePath(QStringLiteral("book%1.pdf").arg(++run));
+    QVERIFY(pdf.write(book));
+    notesPath = notesFilePathForWriting(book, QString());
+}
+
+// Opens the book with one note in its file and clicks that note, so that a later refresh shows as
+// the clicked note being forgotten.
+void TestWindow::openWithNotes(MainWindow &window, int page)
+{
+    QVERIFY(writeBytes(notesPath, pageNoteRecord(3, stamp, QStringLiteral("existing")).toUtf8()));
+    window.openDocument(book, page);
+    QCOMPARE(window.notesList->count(), 1);
+    window.notesList->setCurrentRow(0);
+    window.selectedNoteItem = window.notesList->item(0);
+    window.selectionRect = QRect(100, 50, 60, 20);
+    window.copyAction->setEnabled(true);
+}
+
+// Drags across the first line of text as a user would; false where the page view cannot select.
+bool TestWindow::selectByMouse(MainWindow &window)
+{
+    QWidget *label = window.currentView()->widget();
+    QTest::mousePress(label, Qt::LeftButton, {}, QPoint(75, 68));
+    QTest::mouseMove(label, QPoint(120, 68));
+    QTest::mouseMove(label, QPoint(160, 68));
+    QTest::mouseRelease(label, Qt::LeftButton, {}, QPoint(160, 68));
+    return window.currentView()->hasSelection() && window.selectionRect.isValid();
+}
+
+void TestWindow::refusesWithoutDocumentOrText_data()
+{
+    QTest::addColumn<bool>("open");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("passage, no document") << false << "passage"
+                                          << "text";
+    QTest::newRow("comment, no document") << false << "comment"
+                                          << "text";
+    QTest::newRow("page note, no document") << false << "page note" << QString();
+    QTest::newRow("blank passage") << true << "passage"
+                                   << " \n\t ";
+    QTest::newRow("blank comment") << true << "comment"
+                                   << "  ";
+    QTest::newRow("empty passage") << true << "passage" << QString();
+}
+
+void TestWindow::refusesWithoutDocumentOrText()
+{
+    QFETCH(bool, open);
+    QFETCH(QString, command);
+    QFETCH(QString, text);
+    MainWindow window;
+    if (open)
+        window.openDocument(book, 0);
+    window.selectionRect = QRect(10, 10, 20, 20);
+    ModalAnswerer answerer;
+    if (command == QLatin1String("passage"))
+        window.savePassage(text);
+    else if (command == QLatin1String("comment"))
+        window.saveComment(text);
+    else
+        window.savePageNote();
+    QCOMPARE(answerer.seen(), 0);
+    QVERIFY(!QFile::exists(notesPath));
+    QCOMPARE(window.selectionRect, QRect(10, 10, 20, 20));
+}
+
+void TestWindow::passageRectangleInPagePoints_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QRect>("selection");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("zoom 1.1") << 1.1 << QRect(100, 11, 55, 22) << "[90.9091,10,50,20]";
+    QTest::newRow("zoom 1.1 from the edge") << 1.1 << QRect(0, 0, 11, 11) << "[0,0,10,10]";
+    QTest::newRow("zoom 1") << 1.0 << QRect(72, 60, 120, 15) << "[72,60,120,15]";
+    QTest::newRow("zoom 3") << 3.0 << QRect(1, 2, 3, 4) << "[0.333333,0.666667,1,1.33333]";
+}
+
+void TestWindow::passageRectangleInPagePoints()
+{
+    QFETCH(double, zoom);
+    QFETCH(QRect, selection);
+    QFETCH(QString, written);
+    MainWindow window;
+    window.settings.zoomFactor = zoom;
+    window.openDocument(book, 1);
+    window.selectionRect = selection;
+    window.savePassage(QStringLiteral("quick"));
+    const QByteArray bytes = readBytes(notesPath);
+    QVERIFY2(
+        matchesRecord(bytes,
+            QStringLiteral("\n\nPage 2 \\(TS\\) ") + QRegularExpression::escape(written) + QStringLiteral("\nquick")),
+        bytes.constData());
+}
+
+void TestWindow::passageKeepsItsText()
+{
+    MainWindow window;
+    openWithNotes(window);
+    const QString text = QStringLiteral("  leading spaces\nand a second line \n");
+    window.savePassage(text);
+    const QByteArray bytes = readBytes(notesPath);
+    QVERIFY(bytes.endsWith(") [100,50,60,20]\n" + text.toUtf8()));
+    // after the write: the selection is cleared and the list shows the new note
+    QVERIFY(window.selectionRect.isNull());
+    QVERIFY(!window.copyAction->isEnabled());
+    QVERIFY(window.selectedNoteItem == nullptr);
+    QCOMPARE(window.notesList->count(), 2);
+    QCOMPARE(window.notesList->item(1)->text(), QStringLiteral("Passage (Page 1)"));
+}
+
+void TestWindow::firstNoteCreatesTheFile_data()
+{
+    QTest::addColumn<bool>("folderSet");
+    QTest::newRow("beside the book") << false;
+    QTest::newRow("in the notes folder") << true;
+}
+
+void TestWindow::firstNoteCreatesTheFile()
+{
+    QFETCH(bool, folderSet);
+    QTemporaryDir folder;
+    MainWindow window;
+    if (folderSet)
+        window.settings.notesDirectory = folder.path();
+    window.openDocument(book, 0);
+    QVERIFY(!window.notesAction->isEnabled());
+    window.selectionRect = QRect(1, 2, 3, 4);
+    window.savePassage(QStringLiteral("first"));
+
+    const QString expected = folderSet ? notesFilePathForWriting(book, folder.path()) : notesPath;
+    QVERIFY(QFile::exists(expected));
+    QCOMPARE(QFile::exists(notesPath), !folderSet);
+    QVERIFY(matchesRecord(readBytes(expected), QStringLiteral("\n\nPage 1 \\(TS\\) \\[1,2,3,4\\]\nfirst")));
+    QCOMPARE(window.notesList->count(), 1);
+    QVERIFY(window.notesAction->isEnabled());
+    QVERIFY(window.notesDock->isHidden());
+}
+
+void TestWindow::commentDialogAndRecord()
+{
+    MainWindow window;
+    window.openDocument(book, 2);
+    window.selectionRect = QRect(20, 30, 40, 50);
+    ModalAnswerer answerer;
+    QSize minimum, size;
+    bool plain = false, grip = false;
+    answerer.then([&](QWidget *w) {
+        auto *dialog = qobject_cast<QInputDialog *>(w);
+        minimum = dialog->minimumSize();
+        size = dialog->size();
+        plain = dialog->testOption(QInputDialog::UsePlainTextEditForTextInput);
+        grip = dialog->isSizeGripEnabled();
+        QVERIFY(dialog->textValue().isEmpty());
+        ModalAnswerer::typeText(QStringLiteral("\n  my remark \n"))(w);
+    });
+    window.saveComment(QStringLiteral(" the passage "));
+    QCOMPARE(answerer.titles, QStringList {QStringLiteral("Add Comment")});
+    QCOMPARE(answerer.texts, QStringList {QStringLiteral("Enter your note:")});
+    QCOMPARE(minimum, QSize(500, 300));
+    QCOMPARE(size, QSize(650, 420));
+    QVERIFY(plain);
+    QVERIFY(grip);
+    QVERIFY(matchesRecord(readBytes(notesPath),
+        QStringLiteral("\n\nPage 3 \\(TS\\) \\[20,30,40,50\\]\n the passage \n\nCOMMENT: my remark")));
+    QVERIFY(window.selectionRect.isNull());
+    QCOMPARE(window.notesList->count(), 1);
+    QCOMPARE(window.notesList->item(0)->text(), QStringLiteral("Comment (Page 3)"));
+}
+
+void TestWindow::commentOutcomes_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refreshed");
+    QTest::newRow("cancelled") << false << QString() << true;
+    QTest::newRow("blank comment") << true << " \n \n " << false;
+}
+
+void TestWindow::commentOutcomes()
+{
+    QFETCH(bool, accept);
+    QFETCH(QString, typed);
+    QFETCH(bool, refreshed);
+    MainWindow window;
+    openWithNotes(window);
+    const QByteArray before = readBytes(notesPath);
+    ModalAnswerer answerer;
+    answerer.then(accept ? ModalAnswerer::typeText(typed) : ModalAnswerer::reject());
+    window.saveComment(QStringLiteral("selected"));
+    QCOMPARE(answerer.seen(), 1);
+    QCOMPARE(readBytes(notesPath), before);
+    QVERIFY(window.selectionRect.isNull());
+    QVERIFY(!window.copyAction->isEnabled());
+    QCOMPARE(window.selectedNoteItem == nullptr, refreshed);
+}
+
+void TestWindow::pageNoteOutcomes_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refreshed");
+    QTest::addColumn<QString>("appended");
+    QTest::newRow("cancelled") << false << QString() << true << QString();
+    QTest::newRow("blank") << true << "  \n\n  " << false << QString();
+    QTest::newRow("trimmed") << true << "\n\n  my note\nsecond line  \n\n"
+                             << true << "\n\nPage 1 NOTE \\(TS\\)\nmy note\nsecond line";
+}
+
+void TestWindow::pageNoteOutcomes()
+{
+    QFETCH(bool, accept);
+    QFETCH(QString, typed);
+    QFETCH(bool, refreshed);
+    QFETCH(QString, appended);
+    MainWindow window;
+    openWithNotes(window);
+    const QByteArray before = readBytes(notesPath);
+    ModalAnswerer answerer;
+    answerer.then(accept ? ModalAnswerer::typeText(typed) : ModalAnswerer::reject());
+    window.savePageNote();
+    QCOMPARE(answerer.titles, QStringList {QStringLiteral("Add Page Note")});
+    QCOMPARE(answerer.texts, QStringList {QStringLiteral("Enter your note for this page:")});
+    const QByteArray after = readBytes(notesPath);
+    QVERIFY(after.startsWith(before));
+    QVERIFY2(matchesRecord(after.mid(before.size()), appended), after.constData());
+    // a page note never touches the selection
+    QCOMPARE(window.selectionRect, QRect(100, 50, 60, 20));
+    QVERIFY(window.copyAction->isEnabled());
+    QCOMPARE(window.selectedNoteItem == nullptr, refreshed);
+}
+
+void TestWindow::missingFolderWarns()
+{
+    MainWindow window;
+    window.settings.notesDirectory = dir.filePath(QStringLiteral("no/such/folder"));
+    window.openDocument(book, 0);
+    window.selectionRect = QRect(1, 2, 3, 4);
+    window.copyAction->setEnabled(true);
+    ModalAnswerer answerer;
+    answerer.then(ModalAnswerer::standardButton(QMessageBox::Ok));
+    window.savePassage(QStringLiteral("text"));
+    QCOMPARE(answerer.titles, QStringList {QStringLiteral("Error")});
+    QCOMPARE(answerer.texts, QStringList {QStringLiteral("Could not write to notes file.")});
+    QCOMPARE(window.selectionRect, QRect(1, 2, 3, 4));
+    QVERIFY(window.copyAction->isEnabled());
+    QVERIFY(!QFile::exists(notesFilePathForWriting(book, window.settings.notesDirectory)));
+    QVERIFY(!QFile::exists(notesPath));
+}
+
+void TestWindow::failedWriteLeavesTheFile_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("passage") << "passage";
+    QTest::newRow("comment") << "comment";
+    QTest::newRow("page note") << "page note";
+}
+
+void TestWindow::failedWriteLeavesTheFile()
+{
+    QFETCH(QString, command);
+    MainWindow window;
+    openWithNotes(window);
+    const QByteArray before = readBytes(notesPath);
+    const QString longText(3000, QLatin1Char('q'));
+
+    ModalAnswerer answerer;
+    if (command != QLatin1String("passage"))
+        answerer.then(ModalAnswerer::typeText(longText));
+    answerer.then(ModalAnswerer::standardButton(QMessageBox::Ok));
+    {
+        // the disk fills up part-way through the record
+        WriteLimit limit(before.size() + 20);
+        QVERIFY(limit.isActive());
+        if (command == QLatin1String("passage"))
+            window.savePassage(longText);
+        else if (command == QLatin1String("comment"))
+            window.saveComment(longText);
+        else
+            window.savePageNote();
+    }
+    QCOMPARE(answerer.titles.last(), QStringLiteral("Error"));
+    QCOMPARE(answerer.texts.last(), QStringLiteral("Could not write to notes file."));
+    QCOMPARE(readBytes(notesPath), before);
+    QCOMPARE(window.selectionRect, QRect(100, 50, 60, 20));
+    QVERIFY(window.copyAction->isEnabled());
+    // not refreshed as if saved
+    QVERIFY(window.selectedNoteItem == window.notesList->item(0));
+}
+
+void TestWindow::menuWithoutSelection()
+{
+    MainWindow window;
+    openWithNotes(window);
+    const QByteArray before = readBytes(notesPath);
+    ModalAnswerer answerer;
+    answerer.then(ModalAnswerer::chooseEntry(QStringLiteral("Save Page Note - ctrl + k")))
+        .then(ModalAnswerer::typeText(QStringLiteral("from the menu")));
+    window.showPageContextMenu(QPoint(30, 30));
+    QCOMPARE(answerer.menuEntries, QStringList {QStringLiteral("Save Page Note - ctrl + k")});
+    QCOMPARE(answerer.titles, (QStringList {QStringLiteral("menu"), QStringLiteral("Add Page Note")}));
+    QVERIFY(matchesRecord(
+        readBytes(notesPath).mid(before.size()), QStringLiteral("\n\nPage 1 NOTE \\(TS\\)\nfrom the menu")));
+
+    // no tab, no menu
+    window.closeCurrentTab();
+    ModalAnswerer none;
+    window.showPageContextMenu(QPoint(30, 30));
+    QCOMPARE(none.seen(), 0);
+}
+
+void TestWindow::menuWithSelection()
+{
+    MainWindow window;
+    window.openDocument(book, 0);
+    if (!selectByMouse(window))
+        QSKIP("the page view cannot select text in this build");
+    const QString captured = window.currentDocument()->selectedText(QRectF(window.selectionRect), 1.0);
+    QVERIFY(!captured.trimmed().isEmpty());
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
+
+    ModalAnswerer answerer;
+    answerer.then(ModalAnswerer::chooseEntry(QStringLiteral("Copy - ctrl + c")));
+    window.showPageContextMenu(QPoint(100, 68));
+    QCOMPARE(answerer.menuEntries,
+        (QStringList {QStringLiteral("Copy - ctrl + c"), QStringLiteral("Save Passage - ctrl + h"),
+            QStringLiteral("Save Comment - ctrl + j"), QStringLiteral("-"),
+            QStringLiteral("Save Page Note - ctrl + k")}));
+    QCOMPARE(QGuiApplication::clipboard()->text(), captured);
+
+    // saving a comment from the menu and cancelling its dialog writes nothing
+    ModalAnswerer cancelled;
+    cancelled.then(ModalAnswerer::chooseEntry(QStringLiteral("Save Comment - ctrl + j"))).then(ModalAnswerer::reject());
+    window.showPageContextMenu(QPoint(100, 68));
+    QCOMPARE(cancelled.seen(), 2);
+    QVERIFY(!QFile::exists(notesPath));
+}
+
+void TestWindow::shortcutsNeedAValidRectangle_data()
+{
+    QTest::addColumn<QRect>("kept");
+    QTest::addColumn<bool>("comment");
+    QTest::newRow("passage, no rectangle") << QRect() << false;
+    QTest::newRow("passage, zero width") << QRect(75, 60, 0, 14) << false;
+    QTest::newRow("comment, zero width") << QRect(75, 60, 0, 14) << true;
+    QTest::newRow("comment, zero height") << QRect(75, 60, 80, 0) << true;
+}
+
+void TestWindow::shortcutsNeedAValidRectangle()
+{
+    QFETCH(QRect, kept);
+    QFETCH(bool, comment);
+    MainWindow window;
+    window.openDocument(book, 0);
+    window.selectionRect = kept;
+    ModalAnswerer answerer;
+    if (comment)
+        window.onSaveCommentShortcut();
+    else
+        window.onSavePassageShortcut();
+    QCOMPARE(answerer.seen(), 0);
+    QVERIFY(!QFile::exists(notesPath));
+}
+
+void TestWindow::passageShortcutSavesTheSelection()
+{
+    MainWindow window;
+    window.openDocument(book, 0);
+    if (!selectByMouse(window))
+        QSKIP("the page view cannot select text in this build");
+    const QString text = window.currentDocument()->selectedText(QRectF(window.selectionRect), 1.0);
+    window.onSavePassageShortcut();
+    const QList<Note> notes = parseNotesFile(notesPath);
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.at(0).page, 1);
+    QCOMPARE(notes.at(0).text, text.trimmed());
+    QVERIFY(!notes.at(0).rect.isNull());
+}
+
+void TestWindow::pageNoteShortcut()
+{
+    MainWindow window;
+    {
+        ModalAnswerer answerer;
+        window.onSavePageNoteShortcut();
+        QCOMPARE(answerer.seen(), 0);
+    }
+    window.openDocument(book, 0);
+    ModalAnswerer answerer;
+    answerer.then(ModalAnswerer::typeText(QStringLiteral("by key")));
+    window.onSavePageNoteShortcut();
+    QCOMPARE(answerer.titles, QStringList {QStringLiteral("Add Page Note")});
+    QCOMPARE(parseNotesFile(notesPath).size(), 1);
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_notes_save.moc"

@@ -1,0 +1,604 @@
+#include "notesstore.h"
+#include "writelimit.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace NotesStore;
+
+namespace {
+
+const QString stamp = QStringLiteral("2024-05-06T07:08:09");
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return file.write(bytes) == bytes.size();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray("<unreadable>");
+    return file.readAll();
+}
+
+} // namespace
+
+class TestNotesStore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void fileName_data();
+    void fileName();
+    void location_data();
+    void location();
+
+    void parse_data();
+    void parse();
+    void writtenRecordsReadBack();
+    void crlfAndLfParseAlike();
+    void offsetsCoverTheText();
+    void unreadableFileGivesNothing();
+
+    void formatNumber_data();
+    void formatNumber();
+    void tinyRectangleReadsBack();
+    void editedRecordKeepsThePieces();
+
+    void replaceAndRemove_data();
+    void replaceAndRemove();
+    void byteOrderMarkDoesNotShiftOffsets();
+    void staleRecordIsLeftAlone_data();
+    void staleRecordIsLeftAlone();
+    void failedRewriteKeepsTheOldFile_data();
+    void failedRewriteKeepsTheOldFile();
+
+    void appendCreatesAndAppends();
+    void appendToMissingFolderFails();
+    void failedAppendIsCutBack();
+    void failedAppendOfNewFileLeavesNoFile();
+    void appendToFullDeviceFails();
+
+    void mangledInputs();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestNotesStore::fileName_data()
+{
+    QTest::addColumn<QString>("book");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("several points") << "/books/thesis.final.pdf"
+                                    << "thesis.final_NOTES.txt";
+    QTest::newRow("no point") << "/books/README"
+                              << "README_NOTES.txt";
+    QTest::newRow("relative") << "novel.epub"
+                              << "novel_NOTES.txt";
+}
+
+void TestNotesStore::fileName()
+{
+    QFETCH(QString, book);
+    QFETCH(QString, expected);
+    QCOMPARE(notesFileName(book), expected);
+}
+
+void TestNotesStore::location_data()
+{
+    QTest::addColumn<bool>("folderSet");
+    QTest::addColumn<bool>("inFolder");
+    QTest::addColumn<bool>("beside");
+    // "folder", "beside" or "" for none
+    QTest::addColumn<QString>("found");
+    QTest::addColumn<QString>("forWriting");
+
+    QTest::newRow("no folder, no file") << false << false << false << ""
+                                        << "beside";
+    QTest::newRow("no folder, file beside") << false << false << true << "beside"
+                                            << "beside";
+    QTest::newRow("no folder ignores the folder's file") << false << true << false << ""
+                                                         << "beside";
+    QTest::newRow("folder, no file") << true << false << false << ""
+                                     << "folder";
+    QTest::newRow("folder, only beside") << true << false << true << "beside"
+                                         << "folder";
+    QTest::newRow("folder, only in folder") << true << true << false << "folder"
+                                            << "folder";
+    QTest::newRow("folder, both") << true << true << true << "folder"
+                                  << "folder";
+}
+
+void TestNotesStore::location()
+{
+    QFETCH(bool, folderSet);
+    QFETCH(bool, inFolder);
+    QFETCH(bool, beside);
+    QFETCH(QString, found);
+    QFETCH(QString, forWriting);
+
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("books")));
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("notes")));
+    const QString book = root.filePath(QStringLiteral("books/tale.of.two.pdf"));
+    const QString folder = root.filePath(QStringLiteral("notes"));
+    const QString besidePath = root.filePath(QStringLiteral("books/tale.of.two_NOTES.txt"));
+    const QString folderPath = root.filePath(QStringLiteral("notes/tale.of.two_NOTES.txt"));
+    if (inFolder)
+        QVERIFY(writeBytes(folderPath, "x"));
+    if (beside)
+        QVERIFY(writeBytes(besidePath, "x"));
+
+    const QString notesDirectory = folderSet ? folder : QString();
+    auto pick = [&](const QString &which) {
+        return which == QLatin1String("folder") ? folderPath
+            : which == QLatin1String("beside")  ? besidePath
+                                                : QString();
+    };
+    QCOMPARE(findNotesFile(book, notesDirectory), pick(found));
+    QCOMPARE(notesFilePathForWriting(book, notesDirectory), pick(forWriting));
+}
+
+void TestNotesStore::parse_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QRectF>("rect");
+
+    const QRectF r(10, 20, 30, 40);
+    QTest::newRow("passage trimmed both ends") << passageRecord(3, stamp, r, QStringLiteral("  \n hello world \n\n"))
+                                               << 1 << int(NoteType::Passage) << 3 << "hello world" << QString() << r;
+    QTest::newRow("comment passage keeps its trailing space")
+        << commentRecord(2, stamp, r, QStringLiteral("\n  lead and trail  "), QStringLiteral("my comment")) << 1
+        << int(NoteType::Comment) << 2 << "lead and trail  "
+        << "my comment" << r;
+    QTest::newRow("passage holding the separator reads as comment")
+        << passageRecord(1, stamp, r, QStringLiteral("before\n\nCOMMENT: after")) << 1 << int(NoteType::Comment) << 1
+        << "before"
+        << "after" << r;
+    QTest::newRow("comment holding the separator is cut")
+        << commentRecord(1, stamp, r, QStringLiteral("text"), QStringLiteral("one\n\nCOMMENT: two")) << 1
+        << int(NoteType::Comment) << 1 << "text"
+        << "one" << r;
+    QTest::newRow("empty comment reads as passage")
+        << commentRecord(4, stamp, r, QStringLiteral("text"), QString()) << 1 << int(NoteType::Passage) << 4
+        << "text\n\nCOMMENT:" << QString() << r;
+    QTest::newRow("page note") << pageNoteRecord(5, stamp, QStringLiteral("a note")) << 1 << int(NoteType::PageNote)
+                               << 5 << "a note" << QString() << QRectF();
+    QTest::newRow("page note body trimmed") << QStringLiteral("\n\nPage 5 NOTE (%1)\n\n\n  typed  \n\n").arg(stamp) << 1
+                                            << int(NoteType::PageNote) << 5 << "typed" << QString() << QRectF();
+    QTest::newRow("negative rectangle") << QStringLiteral("\n\nPage 1 (t) [-5.5,2,3,4]\nx") << 1
+                                        << int(NoteType::Passage) << 1 << "x" << QString() << QRectF(-5.5, 2, 3, 4);
+    QTest::newRow("zero rectangle is null") << QStringLiteral("\n\nPage 1 (t) [0,0,0,0]\nx") << 1
+                                            << int(NoteType::Passage) << 1 << "x" << QString() << QRectF();
+    QTest::newRow("malformed numbers read as zero")
+        << QStringLiteral("\n\nPage 1 (t) [1..2,-,3,4]\nx") << 1 << int(NoteType::Passage) << 1 << "x" << QString()
+        << QRectF(0, 0, 3, 4);
+    QTest::newRow("page too large for an int") << QStringLiteral("\n\nPage 99999999999 (t) [1,2,3,4]\nx") << 1
+                                               << int(NoteType::Passage) << 0 << "x" << QString() << QRectF(1, 2, 3, 4);
+    QTest::newRow("header-shaped line splits the text")
+        << passageRecord(1, stamp, r, QStringLiteral("first\n\nPage 7 (see above)\nsecond")) << 2
+        << int(NoteType::Passage) << 1 << "first" << QString() << r;
+    QTest::newRow("header needs two line feeds before it")
+        << passageRecord(1, stamp, r, QStringLiteral("first\nPage 7 (see above)\nsecond")) << 1
+        << int(NoteType::Passage) << 1 << "first\nPage 7 (see above)\nsecond" << QString() << r;
+    QTest::newRow("header must end after the rectangle")
+        << QStringLiteral("\n\nPage 1 (t) [1,2,3,4] extra\nx") << 0 << 0 << 0 << QString() << QString() << QRectF();
+    QTest::newRow("text before the first header") << QStringLiteral("my own heading\n") + pageNoteRecord(2, stamp, "n")
+                                                  << 1 << int(NoteType::PageNote) << 2 << "n" << QString() << QRectF();
+    QTest::newRow("nothing") << QString() << 0 << 0 << 0 << QString() << QString() << QRectF();
+}
+
+void TestNotesStore::parse()
+{
+    QFETCH(QString, text);
+    QFETCH(int, count);
+    const QList<Note> notes = parseNotes(text);
+    QCOMPARE(notes.size(), count);
+    if (count == 0)
+        return;
+    QFETCH(int, type);
+    QFETCH(int, page);
+    QFETCH(QString, body);
+    QFETCH(QString, comment);
+    QFETCH(QRectF, rect);
+    const Note &note = notes.first();
+    QCOMPARE(note.type, type);
+    QCOMPARE(note.page, page);
+    QCOMPARE(note.text, body);
+    QCOMPARE(note.comment, comment);
+    QCOMPARE(note.rect, rect);
+    QCOMPARE(note.rect.isNull(), rect.isNull());
+}
+
+void TestNotesStore::writtenRecordsReadBack()
+{
+    const QString path = dir.filePath(QStringLiteral("readback_NOTES.txt"));
+    QFile::remove(path);
+    QVERIFY(appendRecord(path, passageRecord(1, stamp, QRectF(90.9091, 0, 12.5, 7), QStringLiteral("one"))));
+    QVERIFY(appendRecord(
+        path, commentRecord(2, stamp, QRectF(1, 2, 3, 4), QStringLiteral("two"), QStringLiteral("50%1 done"))));
+    QVERIFY(appendRecord(path, pageNoteRecord(3, stamp, QStringLiteral("three"))));
+
+    const QByteArray bytes = readBytes(path);
+    QVERIFY(bytes.startsWith("\n\nPage 1 (2024-05-06T07:08:09) [90.9091,0,12.5,7]\none"));
+
+    const QList<Note> notes = parseNotesFile(path);
+    QCOMPARE(notes.size(), 3);
+    QCOMPARE(notes.at(0).rect, QRectF(90.9091, 0, 12.5, 7));
+    QCOMPARE(notes.at(0).timestamp, stamp);
+    QCOMPARE(notes.at(1).comment, QStringLiteral("50%1 done"));
+    QCOMPARE(notes.at(2).type, int(NoteType::PageNote));
+    QCOMPARE(notes.at(2).text, QStringLiteral("three"));
+}
+
+void TestNotesStore::crlfAndLfParseAlike()
+{
+    const QString text = QStringLiteral("preamble\n") + passageRecord(1, stamp, QRectF(1, 2, 3, 4), "a\nb")
+        + commentRecord(2, stamp, QRectF(5, 6, 7, 8), "c", "d\ne") + pageNoteRecord(3, stamp, "f\n\ng");
+    QByteArray lf = text.toUtf8();
+    QByteArray crlf = lf;
+    crlf.replace("\n", "\r\n");
+    const QString lfPath = dir.filePath(QStringLiteral("lf_NOTES.txt"));
+    const QString crlfPath = dir.filePath(QStringLiteral("crlf_NOTES.txt"));
+    QVERIFY(writeBytes(lfPath, lf));
+    QVERIFY(writeBytes(crlfPath, crlf));
+
+    const QList<Note> a = parseNotesFile(lfPath);
+    const QList<Note> b = parseNotesFile(crlfPath);
+    QCOMPARE(a.size(), 3);
+    QCOMPARE(b.size(), a.size());
+    for (int i = 0; i < a.size(); ++i) {
+        QCOMPARE(b.at(i).type, a.at(i).type);
+        QCOMPARE(b.at(i).page, a.at(i).page);
+        QCOMPARE(b.at(i).timestamp, a.at(i).timestamp);
+        QCOMPARE(b.at(i).text, a.at(i).text);
+        QCOMPARE(b.at(i).comment, a.at(i).comment);
+        QCOMPARE(b.at(i).rect, a.at(i).rect);
+        QCOMPARE(b.at(i).start, a.at(i).start);
+        QCOMPARE(b.at(i).end, a.at(i).end);
+    }
+
+    // an edit of a CRLF file acts on the same ranges
+    QCOMPARE(removeRecord(crlfPath, b.at(1)), EditResult::Done);
+    const QList<Note> left = parseNotesFile(crlfPath);
+    QCOMPARE(left.size(), 2);
+    QCOMPARE(left.at(0).text, QStringLiteral("a\nb"));
+    QCOMPARE(left.at(1).text, QStringLiteral("f\n\ng"));
+}
+
+void TestNotesStore::offsetsCoverTheText()
+{
+    // offsets count UTF-16 units, so characters outside the basic plane take two
+    const QString preamble = QStringLiteral("\U0001F4D6 notes\n");
+    const QString first = passageRecord(1, stamp, QRectF(1, 1, 1, 1), QStringLiteral("\U0001F600 wide"));
+    const QString second = pageNoteRecord(2, stamp, QStringLiteral("end"));
+    const QList<Note> notes = parseNotes(preamble + first + second);
+    QCOMPARE(notes.size(), 2);
+    QCOMPARE(notes.at(0).start, qint64(preamble.size()));
+    QCOMPARE(notes.at(0).end, qint64(preamble.size() + first.size()));
+    QCOMPARE(notes.at(1).start, notes.at(0).end);
+    QCOMPARE(notes.at(1).end, qint64(preamble.size() + first.size() + second.size()));
+}
+
+void TestNotesStore::unreadableFileGivesNothing()
+{
+    QVERIFY(parseNotesFile(dir.filePath(QStringLiteral("missing_NOTES.txt"))).isEmpty());
+    // a folder where the file should be does not open as a file
+    QVERIFY(QDir(dir.path()).mkpath(QStringLiteral("folder_NOTES.txt")));
+    QVERIFY(parseNotesFile(dir.filePath(QStringLiteral("folder_NOTES.txt"))).isEmpty());
+}
+
+void TestNotesStore::formatNumber_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("zoomed") << 100 / 1.1 << "90.9091";
+    QTest::newRow("zero") << 0.0 << "0";
+    QTest::newRow("whole") << 612.0 << "612";
+    QTest::newRow("negative") << -3.25 << "-3.25";
+    QTest::newRow("smallest plain") << 0.0001 << "0.0001";
+    QTest::newRow("tiny") << 0.00001 << "0.00001";
+    QTest::newRow("tiny with digits") << 1.234567e-7 << "0.000000123457";
+    QTest::newRow("tiny negative") << -2.5e-6 << "-0.0000025";
+    QTest::newRow("largest plain") << 999999.0 << "999999";
+    QTest::newRow("huge") << 1234567.0 << "1234570";
+    QTest::newRow("huge rounded up") << 999999.6 << "1000000";
+    QTest::newRow("not a number") << qQNaN() << "0";
+    QTest::newRow("infinite") << qInf() << "0";
+}
+
+void TestNotesStore::formatNumber()
+{
+    QFETCH(double, value);
+    QFETCH(QString, expected);
+    QCOMPARE(NotesStore::formatNumber(value), expected);
+}
+
+void TestNotesStore::tinyRectangleReadsBack()
+{
+    // in exponent form the header would no longer be recognised and the record would vanish from the list
+    const QRectF tiny(0.00002, 3e-7, 2e6, 5);
+    const QList<Note> notes = parseNotes(passageRecord(1, stamp, tiny, QStringLiteral("x")));
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.at(0).rect, QRectF(0.00002, 3e-7, 2e6, 5));
+}
+
+void TestNotesStore::editedRecordKeepsThePieces()
+{
+    Note comment;
+    comment.type = NoteType::Comment;
+    comment.page = 4;
+    comment.timestamp = stamp;
+    comment.text = QStringLiteral("passage 100%2");
+    QCOMPARE(editedRecord(comment, QStringLiteral("new %1")),
+        QStringLiteral("\n\nPage 4 (2024-05-06T07:08:09) [0,0,0,0]\npassage 100%2\n\nCOMMENT: new %1"));
+
+    Note pageNote;
+    pageNote.type = NoteType::PageNote;
+    pageNote.page = 1;
+    pageNote.timestamp = stamp;
+    QCOMPARE(editedRecord(pageNote, QStringLiteral(" untrimmed ")),
+        QStringLiteral("\n\nPage 1 NOTE (2024-05-06T07:08:09)\n untrimmed "));
+
+    Note passage;
+    passage.text = QStringLiteral("p");
+    QVERIFY(editedRecord(passage, QStringLiteral("x")).isEmpty());
+}
+
+void TestNotesStore::replaceAndRemove_data()
+{
+    QTest::addColumn<QString>("preamble");
+    QTest::addColumn<int>("records");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("remove");
+
+    QTest::newRow("remove the only record") << QString() << 1 << 0 << true;
+    QTest::newRow("remove the only record after a preamble") << QStringLiteral("mine\n") << 1 << 0 << true;
+    QTest::newRow("remove the middle one") << QStringLiteral("mine\n") << 3 << 1 << true;
+    QTest::newRow("remove the last one") << QString() << 3 << 2 << true;
+    QTest::newRow("replace the first one") << QStringLiteral("mine\n\n") << 3 << 0 << false;
+    QTest::newRow("replace the last one") << QString() << 2 << 1 << false;
+}
+
+void TestNotesStore::replaceAndRemove()
+{
+    QFETCH(QString, preamble);
+    QFETCH(int, records);
+    QFETCH(int, target);
+    QFETCH(bool, remove);
+
+    QStringList parts;
+    for (int i = 0; i < records; ++i)
+        parts.append(i % 2 ? pageNoteRecord(i + 1, stamp, QStringLiteral("note %1").arg(i))
+                           : commentRecord(i + 1, stamp, QRectF(i, 1, 2, 3), QStringLiteral("passage %1").arg(i),
+                               QStringLiteral("comment %1").arg(i)));
+    const QString path = dir.filePath(QStringLiteral("edit_NOTES.txt"));
+    QVERIFY(writeBytes(path, (preamble + parts.join(QString())).toUtf8()));
+
+    const QList<Note> before = parseNotesFile(path);
+    QCOMPARE(before.size(), records);
+    const QString replacement = editedRecord(before.at(target), QStringLiteral("edited"));
+    const EditResult result
+        = remove ? removeRecord(path, before.at(target)) : replaceRecord(path, before.at(target), replacement);
+    QCOMPARE(result, EditResult::Done);
+
+    if (remove)
+        parts.removeAt(target);
+    else
+        parts[target] = replacement;
+    QCOMPARE(QString::fromUtf8(readBytes(path)), preamble + parts.join(QString()));
+}
+
+void TestNotesStore::byteOrderMarkDoesNotShiftOffsets()
+{
+    const QString first = passageRecord(1, stamp, QRectF(1, 2, 3, 4), QStringLiteral("first"));
+    const QString second = passageRecord(2, stamp, QRectF(1, 2, 3, 4), QStringLiteral("second"));
+    const QString path = dir.filePath(QStringLiteral("bom_NOTES.txt"));
+    QVERIFY(writeBytes(path, QByteArray("\xEF\xBB\xBF") + (first + second).toUtf8()));
+
+    const QList<Note> notes = parseNotesFile(path);
+    QCOMPARE(notes.size(), 2);
+    QCOMPARE(notes.at(0).start, qint64(0));
+    QCOMPARE(removeRecord(path, notes.at(0)), EditResult::Done);
+    QCOMPARE(QString::fromUtf8(readBytes(path)), second);
+}
+
+void TestNotesStore::staleRecordIsLeftAlone_data()
+{
+    QTest::addColumn<QByteArray>("changed");
+    const QString a = passageRecord(1, stamp, QRectF(1, 2, 3, 4), QStringLiteral("alpha"));
+    const QString b = commentRecord(2, stamp, QRectF(1, 2, 3, 4), QStringLiteral("beta"), QStringLiteral("c"));
+    QTest::newRow("text put before it") << (QStringLiteral("added\n") + a + b).toUtf8();
+    QTest::newRow("its text changed")
+        << (a + QString(b).replace(QStringLiteral("beta"), QStringLiteral("bets"))).toUtf8();
+    QTest::newRow("its timestamp changed")
+        << (a + QString(b).replace(stamp, QStringLiteral("2030-01-01T00:00:00"))).toUtf8();
+    QTest::newRow("a record before it removed") << b.toUtf8();
+    QTest::newRow("emptied") << QByteArray();
+}
+
+void TestNotesStore::staleRecordIsLeftAlone()
+{
+    QFETCH(QByteArray, changed);
+    const QString a = passageRecord(1, stamp, QRectF(1, 2, 3, 4), QStringLiteral("alpha"));
+    const QString b = commentRecord(2, stamp, QRectF(1, 2, 3, 4), QStringLiteral("beta"), QStringLiteral("c"));
+    const QString path = dir.filePath(QStringLiteral("stale_NOTES.txt"));
+    QVERIFY(writeBytes(path, (a + b).toUtf8()));
+    const QList<Note> parsed = parseNotesFile(path);
+    QCOMPARE(parsed.size(), 2);
+
+    // another program rewrites the file after the list was built
+    QVERIFY(writeBytes(path, changed));
+    QCOMPARE(removeRecord(path, parsed.at(1)), EditResult::Stale);
+    QCOMPARE(readBytes(path), changed);
+    QCOMPARE(replaceRecord(path, parsed.at(1), editedRecord(parsed.at(1), QStringLiteral("x"))), EditResult::Stale);
+    QCOMPARE(readBytes(path), changed);
+
+    QVERIFY(QFile::remove(path));
+    QCOMPARE(removeRecord(path, parsed.at(1)), EditResult::OpenFailed);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestNotesStore::failedRewriteKeepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("remove") << true;
+    QTest::newRow("replace") << false;
+}
+
+void TestNotesStore::failedRewriteKeepsTheOldFile()
+{
+    QFETCH(bool, remove);
+    const QString longText(20000, QLatin1Char('w'));
+    const QString path = dir.filePath(QStringLiteral("rewrite_NOTES.txt"));
+    const QByteArray old = (pageNoteRecord(1, stamp, QStringLiteral("short")) + pageNoteRecord(2, stamp, longText)
+        + pageNoteRecord(3, stamp, longText))
+                               .toUtf8();
+    QVERIFY(writeBytes(path, old));
+    const QList<Note> notes = parseNotesFile(path);
+    QCOMPARE(notes.size(), 3);
+
+    EditResult result;
+    {
+        // the new text needs some 40,000 bytes; the disk takes only 4,096 of them
+        WriteLimit limit(4096);
+        QVERIFY(limit.isActive());
+        result = remove ? removeRecord(path, notes.at(0))
+                        : replaceRecord(path, notes.at(0), editedRecord(notes.at(0), QStringLiteral("edited")));
+    }
+    QCOMPARE(result, EditResult::WriteFailed);
+    QCOMPARE(readBytes(path), old);
+    const QStringList leftovers = QDir(dir.path()).entryList({QStringLiteral("rewrite_NOTES.txt*")}, QDir::Files);
+    QCOMPARE(leftovers, QStringList {QStringLiteral("rewrite_NOTES.txt")});
+}
+
+void TestNotesStore::appendCreatesAndAppends()
+{
+    const QString path = dir.filePath(QStringLiteral("append_NOTES.txt"));
+    QFile::remove(path);
+    const QString first = pageNoteRecord(1, stamp, QStringLiteral("one"));
+    const QString second = passageRecord(2, stamp, QRectF(1, 2, 3, 4), QStringLiteral("\u00e9t\u00e9 two"));
+    QVERIFY(appendRecord(path, first));
+    QVERIFY(appendRecord(path, second));
+    QCOMPARE(readBytes(path), (first + second).toUtf8());
+}
+
+void TestNotesStore::appendToMissingFolderFails()
+{
+    const QString path = dir.filePath(QStringLiteral("no/such/folder/x_NOTES.txt"));
+    QVERIFY(!appendRecord(path, pageNoteRecord(1, stamp, QStringLiteral("one"))));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestNotesStore::failedAppendIsCutBack()
+{
+    const QString path = dir.filePath(QStringLiteral("cut_NOTES.txt"));
+    const QByteArray old = pageNoteRecord(1, stamp, QStringLiteral("kept")).toUtf8();
+    QVERIFY(writeBytes(path, old));
+    bool appended;
+    {
+        // room for part of the record only, as on a disk that fills up during the write
+        WriteLimit limit(old.size() + 10);
+        QVERIFY(limit.isActive());
+        appended = appendRecord(path, pageNoteRecord(2, stamp, QString(500, QLatin1Char('z'))));
+    }
+    QVERIFY(!appended);
+    QCOMPARE(readBytes(path), old);
+}
+
+void TestNotesStore::failedAppendOfNewFileLeavesNoFile()
+{
+    const QString path = dir.filePath(QStringLiteral("fresh_NOTES.txt"));
+    QFile::remove(path);
+    bool appended;
+    {
+        WriteLimit limit(10);
+        QVERIFY(limit.isActive());
+        appended = appendRecord(path, pageNoteRecord(2, stamp, QString(500, QLatin1Char('z'))));
+    }
+    QVERIFY(!appended);
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestNotesStore::appendToFullDeviceFails()
+{
+    if (!QFile::exists(QStringLiteral("/dev/full")))
+        QSKIP("this system has no /dev/full");
+    const QString path = dir.filePath(QStringLiteral("full_NOTES.txt"));
+    QFile::remove(path);
+    QVERIFY(QFile::link(QStringLiteral("/dev/full"), path));
+    QVERIFY(!appendRecord(path, pageNoteRecord(1, stamp, QStringLiteral("lost"))));
+}
+
+// The parser over a fixed set of damaged files: it must not crash, and every record it reports
+// must lie within the text, in order, each beginning with its header.
+void TestNotesStore::mangledInputs()
+{
+    const QByteArray valid
+        = (QStringLiteral("intro\n") + passageRecord(1, stamp, QRectF(1.5, -2, 3, 4), QStringLiteral("p\n\ntext"))
+            + commentRecord(22, stamp, QRectF(), QStringLiteral("c"), QStringLiteral("remark\n\nCOMMENT: again"))
+            + pageNoteRecord(333, stamp, QStringLiteral("\u00fcber \U0001F600")))
+              .toUtf8();
+
+    QList<QByteArray> inputs;
+    for (int cut = 0; cut <= valid.size(); ++cut)
+        inputs.append(valid.left(cut));
+    for (int at = 0; at < valid.size(); ++at) {
+        inputs.append(QByteArray(valid).remove(at, 1));
+        inputs.append(QByteArray(valid).insert(at, '\n'));
+        inputs.append(QByteArray(valid).insert(at, '\r'));
+        QByteArray flipped = valid;
+        flipped[at] = char(flipped.at(at) ^ 0x80);
+        inputs.append(flipped);
+    }
+    inputs.append(QByteArray("\xEF\xBB\xBF") + valid);
+    inputs.append(valid + QByteArray("\xEF\xBB\xBF") + valid);
+    inputs.append(QByteArray("\n\nPage 1 (").repeated(2000));
+    inputs.append(QByteArray("\n\nPage 1 ()\n").repeated(2000));
+    inputs.append(QByteArray("\n\n\n\n\n\n").repeated(500));
+    inputs.append(QByteArray("\n\nPage ") + QByteArray(5000, '9') + " (t)\nx");
+    inputs.append(QByteArray("\n\nPage 1 (t) [") + QByteArray(5000, '.') + ",-,-,-]\nx");
+    inputs.append(QByteArray("\n\nPage 1 (t) [1,2,3,4\n\nPage 2 (t) [1,2,3,4]]\n"));
+    inputs.append(QByteArray("\n\nPage 1 NOTE NOTE (t)\n\n\nPage 2 NOTE (t)\n"));
+    inputs.append(QByteArray("\n\nPage 1 (a)b)c) [1,2,3,4]\n)\n"));
+    inputs.append(QByteArray("\n\nPage 1 (t)\n\0\0\0\n\nPage 2 (t)\n", 30));
+    inputs.append(QByteArray("\xC3\n\nPage 1 (\xF0\x9F)\n\xED\xA0\x80"));
+    QRandomGenerator random(20240506);
+    for (int i = 0; i < 200; ++i) {
+        QByteArray noisy = valid;
+        for (int k = 0; k < 8; ++k)
+            noisy[random.bounded(int(noisy.size()))] = char(random.bounded(256));
+        inputs.append(noisy);
+    }
+
+    for (const QByteArray &input : qAsConst(inputs)) {
+        const QString text = decodeNotes(input);
+        const QList<Note> notes = parseNotes(text);
+        qint64 previousEnd = -1;
+        for (const Note &note : notes) {
+            QVERIFY2(note.start >= 0 && note.start < note.end && note.end <= text.size(), input.toPercentEncoding());
+            QVERIFY2(previousEnd < 0 || note.start == previousEnd, input.toPercentEncoding());
+            QVERIFY2(text.mid(note.start, 7) == QLatin1String("\n\nPage "), input.toPercentEncoding());
+            QVERIFY(note.type >= NoteType::Passage && note.type <= NoteType::PageNote);
+            previousEnd = note.end;
+        }
+        if (!notes.isEmpty())
+            QCOMPARE(notes.last().end, qint64(text.size()));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestNotesStore)
+#include "tst_notes_store.moc"
