@@ -23,12 +23,18 @@ void PdfBuilder::addContentPage(const QByteArray &content, double width, double 
     pages.append(page);
 }
 
+void PdfBuilder::addBoxFontPage(const QByteArray &content, double width, double height)
+{
+    addContentPage(content, width, height);
+    pages.last().boxFont = true;
+}
+
 void PdfBuilder::addImagePage(double width, double height)
 {
     // a 2 × 2 inline RGB image in hex, scaled up to 200 × 200 points
     addContentPage("q 200 0 0 200 100 300 cm\nBI /W 2 /H 2 /CS /RGB /BPC 8 /F /AHx ID\n"
                    "ff000000ff000000ffffff00>\nEI Q\n",
-                   width, height);
+        width, height);
 }
 
 void PdfBuilder::addBrokenPage()
@@ -88,8 +94,8 @@ struct Writer
 };
 
 // Writes the items of one outline level and returns the first and last object numbers.
-QPair<int, int> writeOutline(Writer &w, const QList<PdfBuilder::OutlineItem> &items, int parent,
-                             const QList<int> &pageObjects)
+QPair<int, int> writeOutline(
+    Writer &w, const QList<PdfBuilder::OutlineItem> &items, int parent, const QList<int> &pageObjects)
 {
     QList<int> numbers;
     for (int i = 0; i < items.size(); ++i)
@@ -127,6 +133,21 @@ QByteArray PdfBuilder::build() const
     const int font = w.reserve();
     w.set(font, "<< /Type /Font /Subtype /Type1 /BaseFont /Helvetica /Encoding /WinAnsiEncoding >>");
 
+    int boxFont = 0;
+    for (const Page &page : pages) {
+        if (!page.boxFont || boxFont)
+            continue;
+        boxFont = w.reserve();
+        const int glyph = w.reserve();
+        const QByteArray proc = "2.5 0 0 -1 2.5 5 d1 0 -1 2.5 6 re f";
+        w.set(glyph, "<< /Length " + QByteArray::number(proc.size()) + " >>\nstream\n" + proc + "\nendstream");
+        w.set(boxFont,
+            "<< /Type /Font /Subtype /Type3 /FontBBox [0 -1 2.5 5] /FontMatrix [1 0 0 1 0 0] /CharProcs << /A "
+                + Writer::ref(glyph)
+                + " >> /Encoding << /Type /Encoding /Differences [65 /A] >> /FirstChar 65 /LastChar 65 /Widths [2.5]"
+                  " /Resources << >> >>");
+    }
+
     QList<int> pageObjects;
     for (const Page &page : pages) {
         const int pageObject = w.reserve();
@@ -136,24 +157,28 @@ QByteArray PdfBuilder::build() const
             continue;
         }
         const int contents = w.reserve();
-        w.set(contents, "<< /Length " + QByteArray::number(page.content.size()) + " >>\nstream\n" + page.content
-                  + "\nendstream");
-        w.set(pageObject, "<< /Type /Page /Parent " + Writer::ref(pagesRoot) + " /MediaBox [0 0 "
-                  + QByteArray::number(page.width) + " " + QByteArray::number(page.height) + "] /Resources << /Font << /F1 "
-                  + Writer::ref(font) + " >> >> /Contents " + Writer::ref(contents) + " >>");
+        w.set(contents,
+            "<< /Length " + QByteArray::number(page.content.size()) + " >>\nstream\n" + page.content + "\nendstream");
+        w.set(pageObject,
+            "<< /Type /Page /Parent " + Writer::ref(pagesRoot) + " /MediaBox [0 0 " + QByteArray::number(page.width)
+                + " " + QByteArray::number(page.height) + "] /Resources << /Font << /F1 " + Writer::ref(font)
+                + (page.boxFont ? " /F3 " + Writer::ref(boxFont) : QByteArray()) + " >> >> /Contents "
+                + Writer::ref(contents) + " >>");
     }
 
     QByteArray kids;
     for (int n : pageObjects)
         kids += Writer::ref(n) + " ";
-    w.set(pagesRoot, "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages.size()) + " >>");
+    w.set(
+        pagesRoot, "<< /Type /Pages /Kids [" + kids.trimmed() + "] /Count " + QByteArray::number(pages.size()) + " >>");
 
     QByteArray catalogBody = "<< /Type /Catalog /Pages " + Writer::ref(pagesRoot);
     if (!outline.isEmpty()) {
         const int outlines = w.reserve();
         const QPair<int, int> range = writeOutline(w, outline, outlines, pageObjects);
-        w.set(outlines, "<< /Type /Outlines /First " + Writer::ref(range.first) + " /Last " + Writer::ref(range.second)
-                  + " /Count " + QByteArray::number(outline.size()) + " >>");
+        w.set(outlines,
+            "<< /Type /Outlines /First " + Writer::ref(range.first) + " /Last " + Writer::ref(range.second) + " /Count "
+                + QByteArray::number(outline.size()) + " >>");
         catalogBody += " /Outlines " + Writer::ref(outlines);
     }
     w.set(catalog, catalogBody + " >>");
