@@ -2,30 +2,91 @@
 
 #include <QMouseEvent>
 
+#include <algorithm>
+
 int SelectionLabel::charIndexAt(const QPoint &pos, double maxDistance) const
 {
-    Q_UNUSED(pos);
-    Q_UNUSED(maxDistance);
-    return -1;
+    const double x = pos.x();
+    const double y = pos.y();
+    const QPointF point(x, y);
+
+    for (int i = 0; i < charRects.size(); ++i) {
+        if (charRects.at(i).contains(point))
+            return i;
+    }
+
+    // nothing under the point: take the horizontally nearest box whose vertical span holds it
+    double best = maxDistance + 1.0;
+    int result = -1;
+    for (int i = 0; i < charRects.size(); ++i) {
+        const QRectF &box = charRects.at(i);
+        const double top = box.y();
+        const double bottom = box.y() + box.height();
+        if (y < top || y > bottom)
+            continue;
+        const double left = box.x();
+        const double right = box.x() + box.width();
+        double d = 0;
+        if (left > x)
+            d = left - x;
+        else if (x > right)
+            d = x - right;
+        // strict, so on equal distances the lower index wins
+        if (d <= maxDistance && d < best) {
+            best = d;
+            result = i;
+        }
+    }
+    return result;
 }
 
 void SelectionLabel::mousePressEvent(QMouseEvent *event)
 {
-    Q_UNUSED(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    selecting = true;
+    if (event->modifiers().testFlag(Qt::ShiftModifier)) {
+        selectionEnd = charIndexAt(event->pos(), 96.0);
+        updateSelection();
+        // a Shift-click never starts a drag: it reports the extended selection at once
+        mouseReleaseEvent(event);
+        return;
+    }
+    const int index = charIndexAt(event->pos(), 96.0);
+    selectionStart = index;
+    selectionEnd = index;
+    updateSelection();
 }
 
 void SelectionLabel::mouseMoveEvent(QMouseEvent *event)
 {
-    Q_UNUSED(event);
+    if (!selecting)
+        return;
+    selectionEnd = charIndexAt(event->pos(), 96.0);
+    updateSelection();
 }
 
 void SelectionLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     Q_UNUSED(event);
+    if (!selecting)
+        return;
+    selecting = false;
+    QRectF united;
+    for (const QRectF &box : std::as_const(selectedRects))
+        united = united.united(box);
+    emit selectionMade(united.toRect());
 }
 
 void SelectionLabel::updateSelection()
 {
+    selectedRects.clear();
+    if (selectionStart != -1 && selectionEnd != -1) {
+        const int first = std::min(selectionStart, selectionEnd);
+        const int last = std::max(selectionStart, selectionEnd);
+        for (int i = first; i <= last; ++i)
+            selectedRects.append(charRects.at(i));
+    }
     update();
 }
 

@@ -23,6 +23,12 @@ void PdfBuilder::addContentPage(const QByteArray &content, double width, double 
     pages.append(page);
 }
 
+void PdfBuilder::addBoxFontPage(const QByteArray &content, double width, double height)
+{
+    addContentPage(content, width, height);
+    pages.last().boxFont = true;
+}
+
 void PdfBuilder::addImagePage(double width, double height)
 {
     // a 2 × 2 inline RGB image in hex, scaled up to 200 × 200 points
@@ -170,6 +176,20 @@ QByteArray PdfBuilder::build() const
                 + Writer::ref(toUnicode) + " >>");
         fonts += " /F2 " + Writer::ref(font2);
     }
+    int boxFont = 0;
+    for (const Page &page : pages) {
+        if (!page.boxFont || boxFont)
+            continue;
+        boxFont = w.reserve();
+        const int glyph = w.reserve();
+        const QByteArray proc = "2.5 0 0 -1 2.5 5 d1 0 -1 2.5 6 re f";
+        w.set(glyph, "<< /Length " + QByteArray::number(proc.size()) + " >>\nstream\n" + proc + "\nendstream");
+        w.set(boxFont,
+            "<< /Type /Font /Subtype /Type3 /FontBBox [0 -1 2.5 5] /FontMatrix [1 0 0 1 0 0] /CharProcs << /A "
+                + Writer::ref(glyph)
+                + " >> /Encoding << /Type /Encoding /Differences [65 /A] >> /FirstChar 65 /LastChar 65 /Widths [2.5]"
+                  " /Resources << >> >>");
+    }
 
     QList<int> pageObjects;
     for (const Page &page : pages) {
@@ -186,7 +206,8 @@ QByteArray PdfBuilder::build() const
             "<< /Length " + QByteArray::number(page.content.size()) + " >>\nstream\n" + page.content + "\nendstream");
         w.set(pageObject,
             "<< /Type /Page /Parent " + Writer::ref(pagesRoot) + " /MediaBox [0 0 " + QByteArray::number(page.width)
-                + " " + QByteArray::number(page.height) + "] /Resources << /Font << " + fonts + " >> >> /Contents "
+                + " " + QByteArray::number(page.height) + "] /Resources << /Font << " + fonts
+                + (page.boxFont ? " /F3 " + Writer::ref(boxFont) : QByteArray()) + " >> >> /Contents "
                 + Writer::ref(contents) + " >>");
     }
 

@@ -25,6 +25,10 @@ public:
     void addTextPage(const QStringList &lines, double width = 612, double height = 792, double fontSize = 12);
     // A page that holds a raw content stream drawn with font /F1 (Helvetica) available.
     void addContentPage(const QByteArray &content, double width = 612, double height = 792);
+    // A page whose content stream can also use /F3, a Type3 font with one glyph, "A": 2.5 units wide,
+    // reaching from 1 unit below the baseline to 5 above it, with an identity font matrix, so that
+    // MuPDF's character boxes come out in exact binary numbers.
+    void addBoxFontPage(const QByteArray &content, double width = 612, double height = 792);
     // A page that holds nothing but a small image.
     void addImagePage(double width = 612, double height = 792);
     // A page entry that MuPDF cannot load at all: a page-tree node that lists itself as its kid.
@@ -50,6 +54,7 @@ private:
         double width = 612;
         double height = 792;
         bool unloadable = false;
+        bool boxFont = false;
     };
     QList<Page> pages;
     QList<OutlineItem> outline;
