@@ -9,6 +9,8 @@
 #include <QTimer>
 #include <QVariantMap>
 
+#include <utility>
+
 void MainWindow::applySettings()
 {
     settings.load();
@@ -46,7 +48,7 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
 
     settings.lastOpenTabs.clear();
-    for (const MuPdfDocument *document : qAsConst(documents)) {
+    for (const MuPdfDocument *document : std::as_const(documents)) {
         QVariantMap tab;
         tab.insert(QStringLiteral("filePath"), QVariant(document->filePath()));
         tab.insert(QStringLiteral("pageNum"), QVariant(document->currentPage()));
