@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -27,4 +28,8 @@ struct AppSettings
     void save();
 
     static QString filePath();
+    // 80 % of the available area, rounded as QSize rounds a scaled size
+    static QSize defaultWindowSize(const QRect &available);
+    // centres size on the available area
+    static QPoint defaultWindowPosition(const QRect &available, const QSize &size);
 };

@@ -1,0 +1,660 @@
+#include "appsettings.h"
+#include "mainwindow.h"
+#include "mupdfdocument.h"
+#include "pdfbuilder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QScreen>
+#include <QSettings>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cmath>
+#include <limits>
+
+// The settings record and its file, and the session kept across runs by the window.
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void defaultsWithoutFile();
+    void defaultGeometry_data();
+    void defaultGeometry();
+    void storedSizeWithoutPositionIsCentred();
+    void themeNormalisation_data();
+    void themeNormalisation();
+    void zoomFactorFromFile_data();
+    void zoomFactorFromFile();
+    void wrongTypesAndGarbage();
+    void unreadableAndUnwritableFile();
+    void twentyRecentFilesLoadWhole();
+    void roundTripThroughIniFile();
+    void maximisedSaveKeepsStoredGeometry();
+
+    void firstShowAppliesSettings();
+    void firstShowMaximised();
+    void nonFiniteZoomStillRenders_data();
+    void nonFiniteZoomStillRenders();
+    void closeStoresGeometryAndTabs();
+    void closeWithoutTabsStoresEmptyList();
+    void closeMaximisedLeavesOldGeometry();
+    void closeFullScreenStoresItsGeometry();
+    void restoresTabsAfterCommandLineDocument();
+    void restoreSkipsBadEntries();
+    void restoreReportsFailingPathAndGoesOn();
+    void sessionSurvivesRestart();
+
+private:
+    // Raw text, as an edited or damaged file holds it.
+    static void writeRawSettings(const QByteArray &text);
+    static QVariant storedValue(const QString &key);
+    QString makeBook(const QString &name, int pages);
+    static QVariantMap tab(const QString &path, int page);
+    // Accepts every message box that opens until stopped; returns how many it closed.
+    void startAnsweringBoxes();
+    int stopAnsweringBoxes();
+
+    QTemporaryDir dir;
+    QTimer *boxTimer = nullptr;
+    int boxesAnswered = 0;
+    QStringList boxTexts;
+};
+
+void TestWindow::init()
+{
+    const QString path = AppSettings::filePath();
+    if (QFileInfo(path).isDir())
+        QDir(path).removeRecursively();
+    else
+        QFile::remove(path);
+}
+
+void TestWindow::cleanup()
+{
+    init();
+}
+
+void TestWindow::writeRawSettings(const QByteArray &text)
+{
+    QFile file(AppSettings::filePath());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(text);
+    QVERIFY(file.flush());
+    // QSettings keeps parsed files cached by size and time, so two raw writes in a row must differ in time
+    static int writes = 0;
+    QVERIFY(file.setFileTime(QDateTime::currentDateTime().addSecs(++writes), QFileDevice::FileModificationTime));
+}
+
+QVariant TestWindow::storedValue(const QString &key)
+{
+    return QSettings(AppSettings::filePath(), QSettings::IniFormat).value(key);
+}
+
+QString TestWindow::makeBook(const QString &name, int pages)
+{
+    PdfBuilder pdf;
+    for (int i = 0; i < pages; ++i)
+        pdf.addTextPage({QStringLiteral("%1 page %2").arg(name).arg(i + 1)});
+    const QString path = dir.filePath(name);
+    if (!pdf.write(path))
+        return QString();
+    return path;
+}
+
+QVariantMap TestWindow::tab(const QString &path, int page)
+{
+    QVariantMap map;
+    map.insert(QStringLiteral("filePath"), path);
+    map.insert(QStringLiteral("pageNum"), page);
+    return map;
+}
+
+void TestWindow::startAnsweringBoxes()
+{
+    boxesAnswered = 0;
+    boxTexts.clear();
+    boxTimer = new QTimer(this);
+    boxTimer->setInterval(0);
+    connect(boxTimer, &QTimer::timeout, this, [this] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxTexts.append(box->text());
+            ++boxesAnswered;
+            box->accept();
+        }
+    });
+    boxTimer->start();
+}
+
+int TestWindow::stopAnsweringBoxes()
+{
+    delete boxTimer;
+    boxTimer = nullptr;
+    return boxesAnswered;
+}
+
+void TestWindow::defaultsWithoutFile()
+{
+    AppSettings s;
+    s.load();
+    QCOMPARE(s.isStatusBarVisible, true);
+    QCOMPARE(s.zoomFactor, 1.0);
+    QCOMPARE(s.invertPageColors, false);
+    QCOMPARE(s.theme, QStringLiteral("dark"));
+    QCOMPARE(s.isMaximized, false);
+    QVERIFY(s.recentFiles.isEmpty());
+    QVERIFY(s.lastOpenTabs.isEmpty());
+    QVERIFY(s.favoriteFiles.isEmpty());
+    QVERIFY(s.notesDirectory.isEmpty());
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(int(area.width() * 0.8 + 0.5), int(area.height() * 0.8 + 0.5));
+    QCOMPARE(s.windowSize, size);
+    QCOMPARE(s.windowPosition, area.center() - QPoint(size.width() / 2, size.height() / 2));
+    QVERIFY(!QFile::exists(AppSettings::filePath()));
+}
+
+void TestWindow::defaultGeometry_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QPoint>("position");
+
+    QTest::newRow("1920x1040") << QRect(0, 0, 1920, 1040) << QSize(1536, 832) << QPoint(191, 103);
+    // the width's product 1092.8 rounds up, the height's 582.4 down; the centre is (682, 363)
+    QTest::newRow("1366x728") << QRect(0, 0, 1366, 728) << QSize(1093, 582) << QPoint(136, 72);
+    QTest::newRow("second screen") << QRect(1920, 40, 1280, 1000) << QSize(1024, 800) << QPoint(2047, 139);
+}
+
+void TestWindow::defaultGeometry()
+{
+    QFETCH(QRect, area);
+    QFETCH(QSize, size);
+    QFETCH(QPoint, position);
+    const QSize computed = AppSettings::defaultWindowSize(area);
+    QCOMPARE(computed, size);
+    QCOMPARE(AppSettings::defaultWindowPosition(area, computed), position);
+}
+
+void TestWindow::storedSizeWithoutPositionIsCentred()
+{
+    QCOMPARE(AppSettings::defaultWindowPosition(QRect(0, 0, 1920, 1040), QSize(1000, 600)), QPoint(459, 219));
+
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Window/size"), QSize(301, 201));
+    }
+    AppSettings s;
+    s.load();
+    QCOMPARE(s.windowSize, QSize(301, 201));
+    const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
+    QCOMPARE(s.windowPosition, centre - QPoint(150, 100));
+}
+
+void TestWindow::themeNormalisation_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("loaded");
+
+    QTest::newRow("light") << "light"
+                           << "light";
+    QTest::newRow("Light") << "Light"
+                           << "light";
+    QTest::newRow("LIGHT") << "LIGHT"
+                           << "light";
+    QTest::newRow("dArK") << "dArK"
+                          << "dark";
+    QTest::newRow("leading blank") << " light"
+                                   << "dark";
+    QTest::newRow("trailing blank") << "light "
+                                    << "dark";
+    QTest::newRow("other name") << "solarized"
+                                << "dark";
+    QTest::newRow("empty") << ""
+                           << "dark";
+}
+
+void TestWindow::themeNormalisation()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, loaded);
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("UI/theme"), stored);
+    }
+    AppSettings s;
+    s.load();
+    QCOMPARE(s.theme, loaded);
+    // the normalised name reaches the file only with the next save
+    QCOMPARE(storedValue(QStringLiteral("UI/theme")).toString(), stored);
+}
+
+void TestWindow::zoomFactorFromFile_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<double>("zoom");
+
+    QTest::newRow("nan") << QByteArray("nan") << 1.0;
+    QTest::newRow("inf") << QByteArray("inf") << 1.0;
+    QTest::newRow("-inf") << QByteArray("-inf") << 1.0;
+    QTest::newRow("overflowing") << QByteArray("1e999") << 1.0;
+    QTest::newRow("zero") << QByteArray("0") << 0.0;
+    QTest::newRow("negative") << QByteArray("-2.5") << -2.5;
+    QTest::newRow("large") << QByteArray("40") << 40.0;
+    QTest::newRow("plain") << QByteArray("1.5") << 1.5;
+    QTest::newRow("not a number") << QByteArray("big") << 0.0;
+}
+
+void TestWindow::zoomFactorFromFile()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(double, zoom);
+    writeRawSettings("[View]\nzoomFactor=" + text + "\n");
+    AppSettings s;
+    s.load();
+    QVERIFY(std::isfinite(s.zoomFactor));
+    QCOMPARE(s.zoomFactor, zoom);
+}
+
+void TestWindow::wrongTypesAndGarbage()
+{
+    writeRawSettings("\x01\x02garbage without equals\n"
+                     "[UI\n"
+                     "=\n"
+                     "[Window]\n"
+                     "size=wide\n"
+                     "position=@Point(broken\n"
+                     "isMaximized=false\n"
+                     "[Session]\n"
+                     "lastOpenTabs=@Variant(\\0\\0\\0\\xff)\n"
+                     "recentFiles=/a.pdf, /b.pdf\n"
+                     "[General]\n"
+                     "notesDirectory=@Invalid()\n");
+    AppSettings s;
+    s.load();
+    QVERIFY(!s.windowSize.isValid());
+    QCOMPARE(s.isMaximized, false);
+    QVERIFY(s.lastOpenTabs.isEmpty());
+    QCOMPARE(s.recentFiles, QStringList({QStringLiteral("/a.pdf"), QStringLiteral("/b.pdf")}));
+    QVERIFY(s.notesDirectory.isEmpty());
+    QCOMPARE(s.theme, QStringLiteral("dark"));
+    QCOMPARE(s.zoomFactor, 1.0);
+}
+
+void TestWindow::unreadableAndUnwritableFile()
+{
+    // a folder in the file's place can be neither read nor written
+    QVERIFY(QDir().mkpath(AppSettings::filePath()));
+    AppSettings s;
+    s.load();
+    QCOMPARE(s.theme, QStringLiteral("dark"));
+    QCOMPARE(s.zoomFactor, 1.0);
+    QVERIFY(s.recentFiles.isEmpty());
+
+    s.theme = QStringLiteral("light");
+    s.recentFiles = {QStringLiteral("/x.pdf")};
+    s.save();
+    QCOMPARE(s.theme, QStringLiteral("light"));
+    QCOMPARE(s.recentFiles, QStringList({QStringLiteral("/x.pdf")}));
+    QVERIFY(QFileInfo(AppSettings::filePath()).isDir());
+
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.close());
+}
+
+void TestWindow::twentyRecentFilesLoadWhole()
+{
+    QStringList paths;
+    for (int i = 0; i < 20; ++i)
+        paths.append(QStringLiteral("/books/%1.pdf").arg(i));
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Session/recentFiles"), paths);
+    }
+    AppSettings s;
+    s.load();
+    QCOMPARE(s.recentFiles, paths);
+}
+
+void TestWindow::roundTripThroughIniFile()
+{
+    AppSettings s;
+    s.load();
+    s.isStatusBarVisible = false;
+    s.zoomFactor = 1.1;
+    s.invertPageColors = true;
+    s.theme = QStringLiteral("light");
+    s.windowSize = QSize(700, 500);
+    s.windowPosition = QPoint(-20, 35);
+    s.recentFiles = {QStringLiteral("/b.pdf"), QStringLiteral("/a.pdf")};
+    s.lastOpenTabs = {tab(QStringLiteral("/books/100%1 ünï, [x]=y.pdf"), 4), tab(QStringLiteral("C:\\a\\b.epub"), 0),
+        tab(QStringLiteral("relative/c.pdf"), 12)};
+    s.favoriteFiles = {QStringLiteral("/fav.pdf")};
+    s.notesDirectory = QStringLiteral("/home/reader/notes");
+    s.save();
+
+    AppSettings back;
+    back.load();
+    QCOMPARE(back.isStatusBarVisible, false);
+    QCOMPARE(back.zoomFactor, 1.1);
+    QCOMPARE(back.invertPageColors, true);
+    QCOMPARE(back.theme, QStringLiteral("light"));
+    QCOMPARE(back.windowSize, QSize(700, 500));
+    QCOMPARE(back.windowPosition, QPoint(-20, 35));
+    QCOMPARE(back.recentFiles, s.recentFiles);
+    QCOMPARE(back.lastOpenTabs, s.lastOpenTabs);
+    QCOMPARE(back.lastOpenTabs.at(0).toMap().value(QStringLiteral("pageNum")).toInt(), 4);
+    QCOMPARE(back.favoriteFiles, s.favoriteFiles);
+    QCOMPARE(back.notesDirectory, s.notesDirectory);
+}
+
+void TestWindow::maximisedSaveKeepsStoredGeometry()
+{
+    AppSettings s;
+    s.load();
+    s.windowSize = QSize(640, 400);
+    s.windowPosition = QPoint(30, 40);
+    s.save();
+
+    s.isMaximized = true;
+    s.windowSize = QSize(800, 600);
+    s.windowPosition = QPoint(0, 0);
+    s.save();
+
+    QCOMPARE(storedValue(QStringLiteral("Window/isMaximized")).toBool(), true);
+    QCOMPARE(storedValue(QStringLiteral("Window/size")).toSize(), QSize(640, 400));
+    QCOMPARE(storedValue(QStringLiteral("Window/position")).toPoint(), QPoint(30, 40));
+}
+
+void TestWindow::firstShowAppliesSettings()
+{
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("UI/isStatusBarVisible"), false);
+        file.setValue(QStringLiteral("View/invertPageColors"), true);
+        file.setValue(QStringLiteral("UI/theme"), QStringLiteral("Light"));
+        file.setValue(QStringLiteral("Window/size"), QSize(520, 410));
+        file.setValue(QStringLiteral("Window/position"), QPoint(33, 44));
+        file.setValue(QStringLiteral("View/zoomFactor"), 1.25);
+    }
+    MainWindow window;
+    QVERIFY(window.darkThemeAction->isChecked());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.size(), QSize(520, 410));
+    QCOMPARE(window.pos(), QPoint(33, 44));
+    QVERIFY(!window.statusBar->isVisible());
+    QVERIFY(!window.statusBarAction->isChecked());
+    QVERIFY(window.invertAction->isChecked());
+    QVERIFY(window.lightThemeAction->isChecked());
+    QCOMPARE(window.settings.theme, QStringLiteral("light"));
+    QCOMPARE(window.settings.zoomFactor, 1.25);
+    QVERIFY(!window.isMaximized());
+
+    // a later show does not load the file again
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("View/zoomFactor"), 3.0);
+    }
+    window.hide();
+    window.show();
+    QCOMPARE(window.settings.zoomFactor, 1.25);
+}
+
+void TestWindow::firstShowMaximised()
+{
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Window/isMaximized"), true);
+        file.setValue(QStringLiteral("Window/size"), QSize(400, 300));
+        file.setValue(QStringLiteral("Window/position"), QPoint(20, 30));
+    }
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.isMaximized());
+    window.showNormal();
+    QTRY_COMPARE(window.size(), QSize(400, 300));
+    QCOMPARE(window.pos(), QPoint(20, 30));
+}
+
+void TestWindow::nonFiniteZoomStillRenders_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("nan") << QByteArray("nan");
+    QTest::newRow("inf") << QByteArray("inf");
+    QTest::newRow("-inf") << QByteArray("-inf");
+}
+
+void TestWindow::nonFiniteZoomStillRenders()
+{
+    QFETCH(QByteArray, text);
+    const QString path = makeBook(QStringLiteral("zoom.pdf"), 1);
+    QVERIFY(!path.isEmpty());
+    writeRawSettings("[View]\nzoomFactor=" + text + "\n");
+
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    startAnsweringBoxes();
+    window.openDocument(path, 0);
+    QCOMPARE(stopAnsweringBoxes(), 0);
+    QCOMPARE(window.settings.zoomFactor, 1.0);
+    const QImage *image = window.pageCache.object(path + QStringLiteral(":0:1:0"));
+    QVERIFY(image);
+    QCOMPARE(image->size(), QSize(612, 792));
+}
+
+void TestWindow::closeStoresGeometryAndTabs()
+{
+    const QString a = makeBook(QStringLiteral("a.pdf"), 3);
+    const QString b = makeBook(QStringLiteral("b.pdf"), 5);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openDocument(a, 2);
+    window.openDocument(b, 4);
+    window.tabWidget->setCurrentIndex(0);
+    window.resize(610, 420);
+    window.move(17, 23);
+    QTRY_COMPARE(window.pos(), QPoint(17, 23));
+
+    QVERIFY(window.close());
+
+    QCOMPARE(storedValue(QStringLiteral("Window/isMaximized")).toBool(), false);
+    QCOMPARE(storedValue(QStringLiteral("Window/size")).toSize(), QSize(610, 420));
+    QCOMPARE(storedValue(QStringLiteral("Window/position")).toPoint(), QPoint(17, 23));
+    const QVariantList tabs = storedValue(QStringLiteral("Session/lastOpenTabs")).toList();
+    QCOMPARE(tabs, QVariantList({tab(a, 2), tab(b, 4)}));
+    QCOMPARE(tabs.at(1).toMap().value(QStringLiteral("pageNum")).typeId(), QMetaType::Int);
+    QCOMPARE(storedValue(QStringLiteral("Session/recentFiles")).toStringList(), QStringList({b, a}));
+}
+
+void TestWindow::closeWithoutTabsStoresEmptyList()
+{
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Session/lastOpenTabs"), QVariantList({tab(QStringLiteral("/gone.pdf"), 1)}));
+    }
+    MainWindow window;
+    startAnsweringBoxes();
+    window.show();
+    QTRY_COMPARE(boxesAnswered, 1);
+    stopAnsweringBoxes();
+    QVERIFY(window.close());
+    QVERIFY(QSettings(AppSettings::filePath(), QSettings::IniFormat).contains(QStringLiteral("Session/lastOpenTabs")));
+    QVERIFY(storedValue(QStringLiteral("Session/lastOpenTabs")).toList().isEmpty());
+}
+
+void TestWindow::closeMaximisedLeavesOldGeometry()
+{
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Window/size"), QSize(450, 350));
+        file.setValue(QStringLiteral("Window/position"), QPoint(12, 14));
+    }
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.showMaximized();
+    QTRY_VERIFY(window.isMaximized());
+    QTRY_VERIFY(window.size() != QSize(450, 350));
+
+    QVERIFY(window.close());
+    QCOMPARE(storedValue(QStringLiteral("Window/isMaximized")).toBool(), true);
+    QCOMPARE(storedValue(QStringLiteral("Window/size")).toSize(), QSize(450, 350));
+    QCOMPARE(storedValue(QStringLiteral("Window/position")).toPoint(), QPoint(12, 14));
+}
+
+void TestWindow::closeFullScreenStoresItsGeometry()
+{
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Window/size"), QSize(450, 350));
+        file.setValue(QStringLiteral("Window/position"), QPoint(12, 14));
+    }
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.showFullScreen();
+    QTRY_VERIFY(window.isFullScreen());
+    const QRect screen = window.screen()->geometry();
+    QTRY_COMPARE(window.size(), screen.size());
+
+    QVERIFY(window.close());
+    QCOMPARE(storedValue(QStringLiteral("Window/isMaximized")).toBool(), false);
+    QCOMPARE(storedValue(QStringLiteral("Window/size")).toSize(), screen.size());
+    QCOMPARE(storedValue(QStringLiteral("Window/position")).toPoint(), window.pos());
+}
+
+void TestWindow::restoresTabsAfterCommandLineDocument()
+{
+    const QString a = makeBook(QStringLiteral("a.pdf"), 4);
+    const QString b = makeBook(QStringLiteral("b.pdf"), 4);
+    const QString c = makeBook(QStringLiteral("c.pdf"), 4);
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Session/lastOpenTabs"), QVariantList({tab(b, 1), tab(a, 3), tab(c, 2)}));
+        file.setValue(QStringLiteral("Session/recentFiles"), QStringList({QStringLiteral("/old.pdf")}));
+    }
+    MainWindow window;
+    window.show();
+    // as main does: the command-line document opens before the event loop runs the restore
+    window.openDocument(a, 0);
+    QCOMPARE(window.documents.size(), 1);
+    QTRY_COMPARE(window.documents.size(), 3);
+
+    QCOMPARE(window.documents.at(0)->filePath(), a);
+    QCOMPARE(window.documents.at(1)->filePath(), b);
+    QCOMPARE(window.documents.at(2)->filePath(), c);
+    QCOMPARE(window.tabWidget->count(), 3);
+    QCOMPARE(window.documents.at(0)->currentPage(), 0);
+    QCOMPARE(window.documents.at(1)->currentPage(), 1);
+    QCOMPARE(window.documents.at(2)->currentPage(), 2);
+    QCOMPARE(window.tabWidget->currentIndex(), 2);
+    QCOMPARE(window.settings.recentFiles, QStringList({c, b, a, QStringLiteral("/old.pdf")}));
+}
+
+void TestWindow::restoreSkipsBadEntries()
+{
+    const QString a = makeBook(QStringLiteral("a.pdf"), 3);
+    const QString b = makeBook(QStringLiteral("b.pdf"), 3);
+    const QString c = makeBook(QStringLiteral("c.pdf"), 3);
+    const QString d = makeBook(QStringLiteral("d.pdf"), 3);
+    QVariantMap noPath;
+    noPath.insert(QStringLiteral("pageNum"), 1);
+    QVariantMap noPage;
+    noPage.insert(QStringLiteral("filePath"), c);
+    QVariantMap wordPage = tab(d, 0);
+    wordPage.insert(QStringLiteral("pageNum"), QStringLiteral("two"));
+    QVariantMap wrongCase;
+    wrongCase.insert(QStringLiteral("FilePath"), a);
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Session/lastOpenTabs"),
+            QVariantList({tab(a, 99), QStringLiteral("not a map"), noPath, tab(QString(), 2), tab(b, -1), wrongCase,
+                noPage, wordPage, 7}));
+    }
+    MainWindow window;
+    startAnsweringBoxes();
+    window.show();
+    QTRY_COMPARE(window.documents.size(), 4);
+    QTest::qWait(20);
+    QCOMPARE(stopAnsweringBoxes(), 0);
+    QCOMPARE(window.documents.size(), 4);
+    const QStringList expected({a, b, c, d});
+    for (int i = 0; i < expected.size(); ++i) {
+        QCOMPARE(window.documents.at(i)->filePath(), expected.at(i));
+        QCOMPARE(window.documents.at(i)->currentPage(), 0);
+    }
+}
+
+void TestWindow::restoreReportsFailingPathAndGoesOn()
+{
+    const QString a = makeBook(QStringLiteral("a.pdf"), 2);
+    const QString b = makeBook(QStringLiteral("b.pdf"), 2);
+    const QString missing = dir.filePath(QStringLiteral("missing.pdf"));
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Session/lastOpenTabs"), QVariantList({tab(a, 1), tab(missing, 0), tab(b, 1)}));
+    }
+    MainWindow window;
+    startAnsweringBoxes();
+    window.show();
+    QTRY_COMPARE(window.documents.size(), 2);
+    QCOMPARE(stopAnsweringBoxes(), 1);
+    QCOMPARE(boxTexts, QStringList({QStringLiteral("Failed to load the document.")}));
+    QCOMPARE(window.documents.at(0)->filePath(), a);
+    QCOMPARE(window.documents.at(1)->filePath(), b);
+    QVERIFY(!window.settings.recentFiles.contains(missing));
+
+    QVERIFY(window.close());
+    QCOMPARE(storedValue(QStringLiteral("Session/lastOpenTabs")).toList(), QVariantList({tab(a, 1), tab(b, 1)}));
+}
+
+void TestWindow::sessionSurvivesRestart()
+{
+    const QString a = makeBook(QStringLiteral("a.pdf"), 6);
+    const QString b = makeBook(QStringLiteral("b.pdf"), 6);
+    {
+        MainWindow window;
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.openDocument(a, 0);
+        window.openDocument(b, 0);
+        window.nextPage();
+        window.nextPage();
+        window.tabWidget->setCurrentIndex(0);
+        window.nextPage();
+        window.resize(500, 380);
+        window.move(25, 35);
+        QTRY_COMPARE(window.pos(), QPoint(25, 35));
+        QVERIFY(window.close());
+    }
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_COMPARE(window.documents.size(), 2);
+    QCOMPARE(window.documents.at(0)->filePath(), a);
+    QCOMPARE(window.documents.at(0)->currentPage(), 1);
+    QCOMPARE(window.documents.at(1)->filePath(), b);
+    QCOMPARE(window.documents.at(1)->currentPage(), 2);
+    QCOMPARE(window.size(), QSize(500, 380));
+    QCOMPARE(window.pos(), QPoint(25, 35));
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_settings.moc"
