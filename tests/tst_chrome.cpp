@@ -181,9 +181,10 @@ void TestWindow::hoverCursor()
     QFETCH(int, cursor);
 
     MainWindow window;
-    window.resize(400, 300);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // the first show applies the stored (here: default) geometry
+    window.resize(400, 300);
     QCOMPARE(window.size(), QSize(400, 300));
 
     // a cursor left over from an earlier hover must be unset when the pointer leaves the band
@@ -236,9 +237,10 @@ void TestWindow::edgeDrag()
 
     MainWindow window;
     window.setMinimumSize(100, 100);
-    window.setGeometry(200, 150, 400, 300);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // the first show applies the stored (here: default) geometry
+    window.setGeometry(200, 150, 400, 300);
     const QRect start = window.geometry();
     QCOMPARE(start.size(), QSize(400, 300));
 
@@ -265,9 +267,10 @@ void TestWindow::resizeBelowMinimumFreezesGeometry()
 {
     MainWindow window;
     window.setMinimumSize(300, 200);
-    window.setGeometry(100, 100, 500, 400);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // the first show applies the stored (here: default) geometry
+    window.setGeometry(100, 100, 500, 400);
     const QPoint corner(498, 398);
 
     hover(window, corner);
@@ -302,9 +305,10 @@ void TestWindow::noResizeBandWhenMaximisedOrFullScreen()
     QFETCH(bool, fullScreen);
 
     MainWindow window;
-    window.resize(400, 300);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // the first show applies the stored (here: default) geometry
+    window.resize(400, 300);
     hover(window, QPoint(2, 150));
     QCOMPARE(window.resizeEdges, 2);
 
@@ -330,9 +334,10 @@ void TestWindow::noResizeBandWhenMaximisedOrFullScreen()
 void TestWindow::titleBarDoubleClickTogglesMaximised()
 {
     MainWindow window;
-    window.resize(400, 300);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // the first show applies the stored (here: default) geometry
+    window.resize(400, 300);
 
     QTest::mouseDClick(window.titleBar, Qt::LeftButton, Qt::NoModifier, QPoint(200, 16));
     QTRY_VERIFY(window.isMaximized());
@@ -359,9 +364,10 @@ void TestWindow::titleBarDoubleClickTogglesMaximised()
 void TestWindow::titleBarDragMovesWindow()
 {
     MainWindow window;
-    window.setGeometry(100, 100, 400, 300);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // the first show applies the stored (here: default) geometry
+    window.setGeometry(100, 100, 400, 300);
 
     const QPoint grip(150, 16);
     const QPoint inWindow = window.titleBar->mapTo(&window, grip);
@@ -414,9 +420,10 @@ void TestWindow::labelPressOpensPrompt()
     QFETCH(QString, title);
 
     MainWindow window;
-    window.resize(800, 600);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // the first show applies the stored (here: default) geometry
+    window.resize(800, 600);
     window.openDocument(writeBook(3), 1);
 
     QStringList seen;
@@ -488,9 +495,10 @@ void TestWindow::ctrlKeysInDialogZoomOnce()
     QFETCH(int, steps);
 
     MainWindow window;
-    window.resize(800, 600);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // the first show applies the stored (here: default) geometry
+    window.resize(800, 600);
     window.openDocument(writeBook(2), 0);
     window.settings.zoomFactor = 1.0;
 
@@ -524,8 +532,9 @@ void TestWindow::ctrlKeysInDialogZoomOnce()
 void TestWindow::ctrlEqualInMainWindowZoomsOnce()
 {
     MainWindow window;
-    window.resize(800, 600);
     window.show();
+    // the first show applies the stored (here: default) geometry
+    window.resize(800, 600);
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));
     window.openDocument(writeBook(2), 0);
