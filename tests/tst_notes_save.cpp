@@ -409,7 +409,7 @@ void TestWindow::menuWithSelection()
     MainWindow window;
     window.openDocument(book, 0);
     if (!selectByMouse(window))
-        QSKIP("the page view cannot select text in this build");
+        QFAIL("a drag over the first line selected no text");
     const QString captured = window.currentDocument()->selectedText(QRectF(window.selectionRect), 1.0);
     QVERIFY(!captured.trimmed().isEmpty());
     QGuiApplication::clipboard()->setText(QStringLiteral("old"));
@@ -462,7 +462,7 @@ void TestWindow::passageShortcutSavesTheSelection()
     MainWindow window;
     window.openDocument(book, 0);
     if (!selectByMouse(window))
-        QSKIP("the page view cannot select text in this build");
+        QFAIL("a drag over the first line selected no text");
     const QString text = window.currentDocument()->selectedText(QRectF(window.selectionRect), 1.0);
     window.onSavePassageShortcut();
     const QList<Note> notes = parseNotesFile(notesPath);
