@@ -173,6 +173,8 @@ void TestWindow::recentEntriesNewestFirst()
     QCOMPARE(texts(window.recentMenu->actions()), QStringList({"gamma.pdf", "beta.pdf", "alpha.pdf"}));
     QCOMPARE(paths(window.recentMenu->actions()), QStringList({c, b, a}));
     QCOMPARE(window.settings.recentFiles, QStringList({c, b, a}));
+    for (QAction *entry : window.recentMenu->actions())
+        QCOMPARE(entry->parent(), &window);
 }
 
 void TestWindow::sixteenOpensKeepFifteen()
@@ -329,6 +331,8 @@ void TestWindow::favouritesMenuLayout()
     QCOMPARE(texts(all.mid(3)), QStringList({"one.pdf", "one.pdf", "two.epub"}));
     QCOMPARE(paths(all.mid(3)), window.settings.favoriteFiles);
     QVERIFY(!all.at(0)->isEnabled());
+    for (QAction *entry : all.mid(3))
+        QCOMPARE(entry->parent(), &window);
 }
 
 void TestWindow::addCurrentToFavourites()

@@ -21,6 +21,7 @@ class TestWindow : public QObject
 private slots:
     void initTestCase();
     void init();
+    void buildsDock();
     void treeMirrorsOutline();
     void documentWithoutOutlineHidesDock();
     void outlineEnablesActionButLeavesDockHidden();
@@ -98,6 +99,21 @@ void TestWindow::initTestCase()
 void TestWindow::init()
 {
     QFile::remove(AppSettings::filePath());
+}
+
+void TestWindow::buildsDock()
+{
+    MainWindow window;
+    QVERIFY(window.tocDock->isHidden());
+    QCOMPARE(window.tocDock->windowTitle(), QStringLiteral("Table of Contents"));
+    QCOMPARE(window.dockWidgetArea(window.tocDock), Qt::LeftDockWidgetArea);
+    QCOMPARE(window.tocDock->allowedAreas(), Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    // the toolkit's own title bar, so the dock can be closed, moved and floated
+    QVERIFY(!window.tocDock->titleBarWidget());
+    QCOMPARE(window.tocDock->widget(), window.tocTree);
+    QVERIFY(window.tocTree->isHeaderHidden());
+    QCOMPARE(window.tocTree->columnCount(), 1);
+    QVERIFY(!window.tocAction->isEnabled());
 }
 
 void TestWindow::treeMirrorsOutline()

@@ -23,6 +23,17 @@ void clearMenu(QMenu *menu, QObject *owner)
         entry->deleteLater();
 }
 
+// One entry per path, named by the file name and carrying the full path.
+void addPathEntries(QMenu *menu, const QStringList &paths, MainWindow *window, void (MainWindow::*slot)())
+{
+    for (const QString &path : paths) {
+        auto *entry = new QAction(QFileInfo(path).fileName(), window);
+        entry->setData(path);
+        QObject::connect(entry, &QAction::triggered, window, slot);
+        menu->addAction(entry);
+    }
+}
+
 } // namespace
 
 void MainWindow::updateRecentFilesMenu()
@@ -33,12 +44,7 @@ void MainWindow::updateRecentFilesMenu()
         return;
     }
     recentMenu->setEnabled(true);
-    for (const QString &path : std::as_const(settings.recentFiles)) {
-        auto *entry = new QAction(QFileInfo(path).fileName(), this);
-        entry->setData(path);
-        connect(entry, &QAction::triggered, this, &MainWindow::openRecentFile);
-        recentMenu->addAction(entry);
-    }
+    addPathEntries(recentMenu, settings.recentFiles, this, &MainWindow::openRecentFile);
 }
 
 void MainWindow::updateFavoritesMenu()
@@ -58,12 +64,7 @@ void MainWindow::updateFavoritesMenu()
     if (settings.favoriteFiles.isEmpty())
         return;
     favoritesMenu->addSeparator();
-    for (const QString &path : std::as_const(settings.favoriteFiles)) {
-        auto *entry = new QAction(QFileInfo(path).fileName(), this);
-        entry->setData(path);
-        connect(entry, &QAction::triggered, this, &MainWindow::openFavoriteFile);
-        favoritesMenu->addAction(entry);
-    }
+    addPathEntries(favoritesMenu, settings.favoriteFiles, this, &MainWindow::openFavoriteFile);
 }
 
 void MainWindow::openRecentFile()

@@ -39,13 +39,8 @@ void MainWindow::updateTableOfContents()
 
     // an outline only makes the action available; the dock is shown by the user alone
     tocAction->setEnabled(true);
-    for (const TocEntry &entry : entries) {
-        auto *item = new QTreeWidgetItem(tocTree);
-        item->setText(0, entry.title);
-        item->setData(0, Qt::UserRole, QVariant(entry.page));
-        if (!entry.children.isEmpty())
-            addTocChildren(item, entry.children);
-    }
+    // children of the invisible root are the tree's top-level items
+    addTocChildren(tocTree->invisibleRootItem(), entries);
 }
 
 void MainWindow::addTocChildren(QTreeWidgetItem *parent, const QList<TocEntry> &entries)
