@@ -1,5 +1,6 @@
 #include "appsettings.h"
 #include "mainwindow.h"
+#include "pdfbuilder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -275,16 +277,29 @@ void TestWindow::storedThemeDiffersInCase()
 
 void TestWindow::switchWritesWholeRecordAsLoaded()
 {
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("book.pdf"));
+    PdfBuilder pdf;
+    pdf.addTextPage({QStringLiteral("one")});
+    pdf.addTextPage({QStringLiteral("two")});
+    QVERIFY(pdf.write(book));
+    QVariantMap loadedTab;
+    loadedTab.insert(QStringLiteral("filePath"), QString());
+    loadedTab.insert(QStringLiteral("pageNum"), 3);
     {
         QSettings file(AppSettings::filePath(), QSettings::IniFormat);
         file.setValue(QStringLiteral("Window/size"), QSize(420, 330));
         file.setValue(QStringLiteral("Window/position"), QPoint(11, 22));
         file.setValue(QStringLiteral("View/zoomFactor"), 1.5);
         file.setValue(QStringLiteral("General/notesDirectory"), QStringLiteral("/notes"));
+        // skipped by the restore without a word, so the loaded list differs from the tabs open at the switch
+        file.setValue(QStringLiteral("Session/lastOpenTabs"), QVariantList({loadedTab}));
     }
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openDocument(book, 1);
+    QCOMPARE(window.documents.size(), 1);
     window.resize(500, 400);
     window.setTheme(QStringLiteral("light"));
     QCOMPARE(storedValue(QStringLiteral("UI/theme")).toString(), QStringLiteral("light"));
@@ -293,6 +308,8 @@ void TestWindow::switchWritesWholeRecordAsLoaded()
     QCOMPARE(storedValue(QStringLiteral("View/zoomFactor")).toDouble(), 1.5);
     QCOMPARE(storedValue(QStringLiteral("General/notesDirectory")).toString(), QStringLiteral("/notes"));
     QCOMPARE(storedValue(QStringLiteral("UI/isStatusBarVisible")).toBool(), true);
+    QCOMPARE(storedValue(QStringLiteral("Session/lastOpenTabs")).toList(), QVariantList({loadedTab}));
+    QCOMPARE(storedValue(QStringLiteral("Session/recentFiles")).toStringList(), QStringList({book}));
 }
 
 void TestWindow::messageBoxFollowsTheme_data()
