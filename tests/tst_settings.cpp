@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
 #include <QSettings>
@@ -45,6 +46,7 @@ private slots:
 
     void firstShowAppliesSettings();
     void firstShowMaximised();
+    void firstShowRebuildsMenusFromFile();
     void nonFiniteZoomStillRenders_data();
     void nonFiniteZoomStillRenders();
     void closeStoresGeometryAndTabs();
@@ -429,6 +431,35 @@ void TestWindow::firstShowMaximised()
     window.showNormal();
     QTRY_COMPARE(window.size(), QSize(400, 300));
     QCOMPARE(window.pos(), QPoint(20, 30));
+}
+
+void TestWindow::firstShowRebuildsMenusFromFile()
+{
+    const QStringList recent({QStringLiteral("/nowhere/new.pdf"), QStringLiteral("/nowhere/old.epub")});
+    const QStringList favourites({QStringLiteral("/nowhere/fav.pdf")});
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Session/recentFiles"), recent);
+        file.setValue(QStringLiteral("Session/favoriteFiles"), favourites);
+    }
+    MainWindow window;
+    QVERIFY(window.recentMenu->actions().isEmpty());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.documents.isEmpty());
+
+    QStringList shown;
+    for (const QAction *entry : window.recentMenu->actions())
+        shown.append(entry->data().toString());
+    QCOMPARE(shown, recent);
+    QVERIFY(window.recentMenu->isEnabled());
+
+    shown.clear();
+    for (const QAction *entry : window.favoritesMenu->actions()) {
+        if (!entry->data().toString().isEmpty())
+            shown.append(entry->data().toString());
+    }
+    QCOMPARE(shown, favourites);
 }
 
 void TestWindow::nonFiniteZoomStillRenders_data()

@@ -1,5 +1,6 @@
 #include "appsettings.h"
 #include "mainwindow.h"
+#include "pdfbuilder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -8,6 +9,7 @@
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -91,6 +93,14 @@ void TestWindow::palette_data()
     QTest::newRow("dark disabled button text")
         << "dark" << QPalette::Disabled << QPalette::ButtonText << QColor(110, 110, 110);
     QTest::newRow("dark disabled window") << "dark" << QPalette::Disabled << QPalette::Window << QColor(30, 31, 34);
+    QTest::newRow("dark window text") << "dark" << QPalette::Active << QPalette::WindowText << white;
+    QTest::newRow("dark alternate") << "dark" << QPalette::Active << QPalette::AlternateBase << QColor(53, 53, 53);
+    QTest::newRow("dark tooltip text") << "dark" << QPalette::Active << QPalette::ToolTipText << white;
+    QTest::newRow("dark button") << "dark" << QPalette::Inactive << QPalette::Button << QColor(53, 53, 53);
+    QTest::newRow("dark button text") << "dark" << QPalette::Active << QPalette::ButtonText << white;
+    QTest::newRow("dark highlighted text") << "dark" << QPalette::Active << QPalette::HighlightedText << white;
+    QTest::newRow("dark disabled window text")
+        << "dark" << QPalette::Disabled << QPalette::WindowText << QColor(110, 110, 110);
 
     QTest::newRow("light window") << "light" << QPalette::Active << QPalette::Window << QColor(248, 245, 236);
     QTest::newRow("light window text") << "light" << QPalette::Active << QPalette::WindowText << QColor(45, 43, 38);
@@ -110,6 +120,15 @@ void TestWindow::palette_data()
     QTest::newRow("light disabled window text")
         << "light" << QPalette::Disabled << QPalette::WindowText << QColor(145, 139, 128);
     QTest::newRow("light disabled text") << "light" << QPalette::Disabled << QPalette::Text << QColor(145, 139, 128);
+    QTest::newRow("light disabled button text")
+        << "light" << QPalette::Disabled << QPalette::ButtonText << QColor(145, 139, 128);
+    QTest::newRow("light base") << "light" << QPalette::Active << QPalette::Base << QColor(252, 250, 244);
+    QTest::newRow("light tooltip") << "light" << QPalette::Active << QPalette::ToolTipBase << QColor(252, 250, 244);
+    QTest::newRow("light tooltip text") << "light" << QPalette::Active << QPalette::ToolTipText << QColor(45, 43, 38);
+    QTest::newRow("light text") << "light" << QPalette::Inactive << QPalette::Text << QColor(45, 43, 38);
+    QTest::newRow("light button") << "light" << QPalette::Active << QPalette::Button << QColor(241, 236, 224);
+    QTest::newRow("light button text") << "light" << QPalette::Active << QPalette::ButtonText << QColor(45, 43, 38);
+    QTest::newRow("light highlight") << "light" << QPalette::Active << QPalette::Highlight << QColor(198, 218, 197);
 }
 
 void TestWindow::palette()
@@ -275,16 +294,29 @@ void TestWindow::storedThemeDiffersInCase()
 
 void TestWindow::switchWritesWholeRecordAsLoaded()
 {
+    QTemporaryDir dir;
+    const QString book = dir.filePath(QStringLiteral("book.pdf"));
+    PdfBuilder pdf;
+    pdf.addTextPage({QStringLiteral("one")});
+    pdf.addTextPage({QStringLiteral("two")});
+    QVERIFY(pdf.write(book));
+    QVariantMap loadedTab;
+    loadedTab.insert(QStringLiteral("filePath"), QString());
+    loadedTab.insert(QStringLiteral("pageNum"), 3);
     {
         QSettings file(AppSettings::filePath(), QSettings::IniFormat);
         file.setValue(QStringLiteral("Window/size"), QSize(420, 330));
         file.setValue(QStringLiteral("Window/position"), QPoint(11, 22));
         file.setValue(QStringLiteral("View/zoomFactor"), 1.5);
         file.setValue(QStringLiteral("General/notesDirectory"), QStringLiteral("/notes"));
+        // skipped by the restore without a word, so the loaded list differs from the tabs open at the switch
+        file.setValue(QStringLiteral("Session/lastOpenTabs"), QVariantList({loadedTab}));
     }
     MainWindow window;
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openDocument(book, 1);
+    QCOMPARE(window.documents.size(), 1);
     window.resize(500, 400);
     window.setTheme(QStringLiteral("light"));
     QCOMPARE(storedValue(QStringLiteral("UI/theme")).toString(), QStringLiteral("light"));
@@ -293,6 +325,8 @@ void TestWindow::switchWritesWholeRecordAsLoaded()
     QCOMPARE(storedValue(QStringLiteral("View/zoomFactor")).toDouble(), 1.5);
     QCOMPARE(storedValue(QStringLiteral("General/notesDirectory")).toString(), QStringLiteral("/notes"));
     QCOMPARE(storedValue(QStringLiteral("UI/isStatusBarVisible")).toBool(), true);
+    QCOMPARE(storedValue(QStringLiteral("Session/lastOpenTabs")).toList(), QVariantList({loadedTab}));
+    QCOMPARE(storedValue(QStringLiteral("Session/recentFiles")).toStringList(), QStringList({book}));
 }
 
 void TestWindow::messageBoxFollowsTheme_data()
