@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "mupdfdocument.h"
+#include "notesfiles.h"
 #include "notesstore.h"
 #include "pdfbuilder.h"
 #include "viewerwidget.h"
@@ -19,20 +20,6 @@
 using namespace NotesStore;
 
 namespace {
-
-const QString stamp = QStringLiteral("2024-05-06T07:08:09");
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 QString makeBook(const QTemporaryDir &dir, const QString &name, int pages)
 {
