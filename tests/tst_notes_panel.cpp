@@ -1,3 +1,4 @@
+#include "appsettings.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "mupdfdocument.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -382,17 +384,27 @@ void TestWindow::notesDirectory()
     {
         ModalAnswerer answerer;
         QStringList buttons;
+        QDir pickerStart;
+        bool dirsOnly = false;
         answerer
             .then([&](QWidget *w) {
                 auto *box = qobject_cast<QMessageBox *>(w);
                 QCOMPARE(box->informativeText(),
                     QStringLiteral("You can choose a custom folder, or reset to the default of saving notes "
                                    "alongside each book file."));
-                for (QAbstractButton *b : box->buttons())
+                for (QAbstractButton *b : box->buttons()) {
                     buttons.append(b->text());
+                    if (b != box->button(QMessageBox::Cancel))
+                        QCOMPARE(box->buttonRole(b), QMessageBox::ActionRole);
+                }
                 ModalAnswerer::clickButton(QStringLiteral("Choose Custom Folder..."))(w);
             })
-            .then(ModalAnswerer::chooseFolder(folder.path()));
+            .then([&](QWidget *w) {
+                auto *picker = qobject_cast<QFileDialog *>(w);
+                pickerStart = picker->directory();
+                dirsOnly = picker->testOption(QFileDialog::ShowDirsOnly);
+                ModalAnswerer::chooseFolder(folder.path())(w);
+            });
         window.setNotesDirectory();
         QCOMPARE(answerer.titles,
             (QStringList {QStringLiteral("Set Notes Directory"), QStringLiteral("Select Notes Directory")}));
@@ -400,8 +412,13 @@ void TestWindow::notesDirectory()
         QVERIFY(buttons.contains(QStringLiteral("Choose Custom Folder...")));
         QVERIFY(buttons.contains(QStringLiteral("Reset to Default")));
         QCOMPARE(buttons.size(), 3);
+        QCOMPARE(pickerStart, QDir::home());
+        QVERIFY(dirsOnly);
     }
     QCOMPARE(QDir(window.settings.notesDirectory), QDir(folder.path()));
+    AppSettings stored;
+    stored.load();
+    QCOMPARE(stored.notesDirectory, window.settings.notesDirectory);
     // refreshed at once: the folder's file is the one a deletion would now act on
     QVERIFY(window.selectedNoteItem == nullptr);
     QCOMPARE(window.notesList->count(), 1);
@@ -414,6 +431,8 @@ void TestWindow::notesDirectory()
         QCOMPARE(answerer.seen(), 1);
     }
     QVERIFY(window.settings.notesDirectory.isEmpty());
+    stored.load();
+    QVERIFY(stored.notesDirectory.isEmpty());
     QCOMPARE(window.notesList->count(), 2);
 }
 
@@ -436,6 +455,16 @@ void TestWindow::notesDirectoryCancelled()
         QCOMPARE(answerer.seen(), 2);
     }
     QCOMPARE(window.settings.notesDirectory, dir.path());
+    QVERIFY(!QFile::exists(AppSettings::filePath()));
+
+    // a reset is stored even when the notes already go beside each book
+    window.settings.notesDirectory.clear();
+    {
+        ModalAnswerer answerer;
+        answerer.then(ModalAnswerer::clickButton(QStringLiteral("Reset to Default")));
+        window.setNotesDirectory();
+    }
+    QVERIFY(QFile::exists(AppSettings::filePath()));
 }
 
 void TestWindow::showNotesToggles()
