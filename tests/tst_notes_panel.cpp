@@ -48,6 +48,7 @@ private slots:
     void closingTheLastTab();
     void clickOnAnotherPage();
     void clickOnThisPageAndEditor();
+    void clickOnAMissingPage();
     void markupCommentStaysPlain();
     void saveChanges_data();
     void saveChanges();
@@ -210,6 +211,23 @@ void TestWindow::clickOnThisPageAndEditor()
     window.refreshNotesList();
     QVERIFY(window.selectedNoteItem == nullptr);
     QVERIFY(window.noteEditor->isHidden());
+}
+
+void TestWindow::clickOnAMissingPage()
+{
+    // a file edited by hand may name a page the book does not have
+    const QRectF rect(100, 200, 80, 40);
+    writeNotes({passageRecord(99, stamp, rect, "nowhere")});
+    MainWindow window;
+    window.openDocument(book, 1);
+    window.selectionRect = QRect(1, 2, 3, 4);
+    window.copyAction->setEnabled(true);
+    window.onNoteClicked(window.notesList->item(0));
+    QCOMPARE(window.currentDocument()->currentPage(), 1);
+    // rendered again, which forgets the selection, and the rectangle is shown on the page that stays
+    QVERIFY(window.selectionRect.isNull());
+    QVERIFY(!window.copyAction->isEnabled());
+    QVERIFY(pixelAt(window.currentView(), rect.center(), 1.0) != QColor(Qt::white));
 }
 
 void TestWindow::markupCommentStaysPlain()
