@@ -233,8 +233,10 @@ void TestWindow::commentDialogAndRecord()
     ModalAnswerer answerer;
     QSize minimum, size;
     bool plain = false, grip = false;
+    QWidget *parent = nullptr;
     answerer.then([&](QWidget *w) {
         auto *dialog = qobject_cast<QInputDialog *>(w);
+        parent = dialog->parentWidget();
         minimum = dialog->minimumSize();
         size = dialog->size();
         plain = dialog->testOption(QInputDialog::UsePlainTextEditForTextInput);
@@ -249,6 +251,7 @@ void TestWindow::commentDialogAndRecord()
     QCOMPARE(size, QSize(650, 420));
     QVERIFY(plain);
     QVERIFY(grip);
+    QVERIFY(parent == &window);
     QVERIFY(matchesRecord(readBytes(notesPath),
         QStringLiteral("\n\nPage 3 \\(TS\\) \\[20,30,40,50\\]\n the passage \n\nCOMMENT: my remark")));
     QVERIFY(window.selectionRect.isNull());
@@ -526,15 +529,31 @@ void TestWindow::shortcutsNeedAValidRectangle()
 void TestWindow::passageShortcutSavesTheSelection()
 {
     MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     window.openDocument(book, 0);
     QVERIFY2(selectByMouse(window), "a drag over the first line selected no text");
-    const QString text = window.currentDocument()->selectedText(QRectF(window.selectionRect), 1.0);
-    window.onSavePassageShortcut();
-    const QList<Note> notes = parseNotesFile(notesPath);
+    const QRect kept = window.selectionRect;
+    const QString text = window.currentDocument()->selectedText(QRectF(kept), 1.0);
+    QTest::keyClick(window.windowHandle(), Qt::Key_H, Qt::ControlModifier);
+    QList<Note> notes = parseNotesFile(notesPath);
     QCOMPARE(notes.size(), 1);
     QCOMPARE(notes.at(0).page, 1);
     QCOMPARE(notes.at(0).text, text.trimmed());
-    QVERIFY(!notes.at(0).rect.isNull());
+    QCOMPARE(notes.at(0).rect, QRectF(kept));
+    QVERIFY(window.selectionRect.isNull());
+
+    // the text is fetched when the key is pressed, from the page current then, under the kept rectangle
+    window.selectionRect = QRect(72, 80, 40, 14);
+    window.currentDocument()->setCurrentPage(2);
+    const QString later = window.currentDocument()->selectedText(QRectF(window.selectionRect), 1.0);
+    QVERIFY(!later.trimmed().isEmpty());
+    QVERIFY(later.trimmed() != text.trimmed());
+    QTest::keyClick(window.windowHandle(), Qt::Key_H, Qt::ControlModifier);
+    notes = parseNotesFile(notesPath);
+    QCOMPARE(notes.size(), 2);
+    QCOMPARE(notes.at(1).page, 3);
+    QCOMPARE(notes.at(1).text, later.trimmed());
 }
 
 void TestWindow::pageNoteShortcut()
