@@ -106,6 +106,12 @@ bool MainWindow::noteOfItem(QListWidgetItem *item, Note *note)
     return true;
 }
 
+QString MainWindow::currentNotesFile() const
+{
+    const MuPdfDocument *document = currentDocument();
+    return document ? findNotesFile(document->filePath()) : QString();
+}
+
 void MainWindow::setNotesDirectory()
 {
     QMessageBox box(this);
@@ -179,11 +185,9 @@ void MainWindow::saveNoteChanges()
     const QString record = NotesStore::editedRecord(note, noteEditor->toPlainText());
     if (record.isEmpty())
         return;
-    if (MuPdfDocument *document = currentDocument()) {
-        const QString notesPath = findNotesFile(document->filePath());
-        if (!notesPath.isEmpty())
-            NotesStore::replaceRecord(notesPath, note, record);
-    }
+    const QString notesPath = currentNotesFile();
+    if (!notesPath.isEmpty())
+        NotesStore::replaceRecord(notesPath, note, record);
     refreshNotesList();
 }
 
@@ -202,10 +206,8 @@ void MainWindow::deleteSelectedNote()
     Note note;
     if (!noteOfItem(selectedNoteItem, &note))
         return;
-    if (MuPdfDocument *document = currentDocument()) {
-        const QString notesPath = findNotesFile(document->filePath());
-        if (!notesPath.isEmpty())
-            NotesStore::removeRecord(notesPath, note);
-    }
+    const QString notesPath = currentNotesFile();
+    if (!notesPath.isEmpty())
+        NotesStore::removeRecord(notesPath, note);
     refreshNotesList();
 }

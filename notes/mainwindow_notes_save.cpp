@@ -137,20 +137,30 @@ void MainWindow::showPageContextMenu(QPoint pos)
     menu.exec(view->mapToGlobal(pos));
 }
 
+bool MainWindow::keptSelectionText(QString *text) const
+{
+    // the kept rectangle, not the view: a selection over blank text leaves none to save
+    if (!selectionRect.isValid())
+        return false;
+    const MuPdfDocument *document = currentDocument();
+    if (!document)
+        return false;
+    *text = document->selectedText(QRectF(selectionRect), settings.zoomFactor);
+    return true;
+}
+
 void MainWindow::onSavePassageShortcut()
 {
-    if (!selectionRect.isValid())
-        return;
-    if (MuPdfDocument *document = currentDocument())
-        savePassage(document->selectedText(QRectF(selectionRect), settings.zoomFactor));
+    QString text;
+    if (keptSelectionText(&text))
+        savePassage(text);
 }
 
 void MainWindow::onSaveCommentShortcut()
 {
-    if (!selectionRect.isValid())
-        return;
-    if (MuPdfDocument *document = currentDocument())
-        saveComment(document->selectedText(QRectF(selectionRect), settings.zoomFactor));
+    QString text;
+    if (keptSelectionText(&text))
+        saveComment(text);
 }
 
 void MainWindow::onSavePageNoteShortcut()

@@ -1,6 +1,8 @@
+#include "appsettings.h"
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "mupdfdocument.h"
+#include "notesfiles.h"
 #include "notesstore.h"
 #include "pdfbuilder.h"
 #include "viewerwidget.h"
@@ -9,6 +11,7 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileDialog>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabWidget>
@@ -19,20 +22,6 @@
 using namespace NotesStore;
 
 namespace {
-
-const QString stamp = QStringLiteral("2024-05-06T07:08:09");
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-}
 
 QString makeBook(const QTemporaryDir &dir, const QString &name, int pages)
 {
@@ -59,6 +48,7 @@ private slots:
     void closingTheLastTab();
     void clickOnAnotherPage();
     void clickOnThisPageAndEditor();
+    void clickOnAMissingPage();
     void markupCommentStaysPlain();
     void saveChanges_data();
     void saveChanges();
@@ -221,6 +211,23 @@ void TestWindow::clickOnThisPageAndEditor()
     window.refreshNotesList();
     QVERIFY(window.selectedNoteItem == nullptr);
     QVERIFY(window.noteEditor->isHidden());
+}
+
+void TestWindow::clickOnAMissingPage()
+{
+    // a file edited by hand may name a page the book does not have
+    const QRectF rect(100, 200, 80, 40);
+    writeNotes({passageRecord(99, stamp, rect, "nowhere")});
+    MainWindow window;
+    window.openDocument(book, 1);
+    window.selectionRect = QRect(1, 2, 3, 4);
+    window.copyAction->setEnabled(true);
+    window.onNoteClicked(window.notesList->item(0));
+    QCOMPARE(window.currentDocument()->currentPage(), 1);
+    // rendered again, which forgets the selection, and the rectangle is shown on the page that stays
+    QVERIFY(window.selectionRect.isNull());
+    QVERIFY(!window.copyAction->isEnabled());
+    QVERIFY(pixelAt(window.currentView(), rect.center(), 1.0) != QColor(Qt::white));
 }
 
 void TestWindow::markupCommentStaysPlain()
@@ -395,17 +402,27 @@ void TestWindow::notesDirectory()
     {
         ModalAnswerer answerer;
         QStringList buttons;
+        QDir pickerStart;
+        bool dirsOnly = false;
         answerer
             .then([&](QWidget *w) {
                 auto *box = qobject_cast<QMessageBox *>(w);
                 QCOMPARE(box->informativeText(),
                     QStringLiteral("You can choose a custom folder, or reset to the default of saving notes "
                                    "alongside each book file."));
-                for (QAbstractButton *b : box->buttons())
+                for (QAbstractButton *b : box->buttons()) {
                     buttons.append(b->text());
+                    if (b != box->button(QMessageBox::Cancel))
+                        QCOMPARE(box->buttonRole(b), QMessageBox::ActionRole);
+                }
                 ModalAnswerer::clickButton(QStringLiteral("Choose Custom Folder..."))(w);
             })
-            .then(ModalAnswerer::chooseFolder(folder.path()));
+            .then([&](QWidget *w) {
+                auto *picker = qobject_cast<QFileDialog *>(w);
+                pickerStart = picker->directory();
+                dirsOnly = picker->testOption(QFileDialog::ShowDirsOnly);
+                ModalAnswerer::chooseFolder(folder.path())(w);
+            });
         window.setNotesDirectory();
         QCOMPARE(answerer.titles,
             (QStringList {QStringLiteral("Set Notes Directory"), QStringLiteral("Select Notes Directory")}));
@@ -413,8 +430,13 @@ void TestWindow::notesDirectory()
         QVERIFY(buttons.contains(QStringLiteral("Choose Custom Folder...")));
         QVERIFY(buttons.contains(QStringLiteral("Reset to Default")));
         QCOMPARE(buttons.size(), 3);
+        QCOMPARE(pickerStart, QDir::home());
+        QVERIFY(dirsOnly);
     }
     QCOMPARE(QDir(window.settings.notesDirectory), QDir(folder.path()));
+    AppSettings stored;
+    stored.load();
+    QCOMPARE(stored.notesDirectory, window.settings.notesDirectory);
     // refreshed at once: the folder's file is the one a deletion would now act on
     QVERIFY(window.selectedNoteItem == nullptr);
     QCOMPARE(window.notesList->count(), 1);
@@ -427,6 +449,8 @@ void TestWindow::notesDirectory()
         QCOMPARE(answerer.seen(), 1);
     }
     QVERIFY(window.settings.notesDirectory.isEmpty());
+    stored.load();
+    QVERIFY(stored.notesDirectory.isEmpty());
     QCOMPARE(window.notesList->count(), 2);
 }
 
@@ -449,6 +473,16 @@ void TestWindow::notesDirectoryCancelled()
         QCOMPARE(answerer.seen(), 2);
     }
     QCOMPARE(window.settings.notesDirectory, dir.path());
+    QVERIFY(!QFile::exists(AppSettings::filePath()));
+
+    // a reset is stored even when the notes already go beside each book
+    window.settings.notesDirectory.clear();
+    {
+        ModalAnswerer answerer;
+        answerer.then(ModalAnswerer::clickButton(QStringLiteral("Reset to Default")));
+        window.setNotesDirectory();
+    }
+    QVERIFY(QFile::exists(AppSettings::filePath()));
 }
 
 void TestWindow::showNotesToggles()

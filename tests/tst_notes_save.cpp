@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 #include "modalanswerer.h"
 #include "mupdfdocument.h"
+#include "notesfiles.h"
 #include "notesstore.h"
 #include "pdfbuilder.h"
 #include "viewerwidget.h"
@@ -13,6 +14,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -22,20 +24,7 @@ using namespace NotesStore;
 
 namespace {
 
-const QString stamp = QStringLiteral("2024-05-06T07:08:09");
 const QString timestampPattern = QStringLiteral("\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d");
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // whole-match test of a notes file against a pattern in which "TS" stands for a timestamp
 bool matchesRecord(const QByteArray &bytes, QString pattern)
@@ -70,7 +59,10 @@ private slots:
     void failedWriteLeavesTheFile();
 
     void menuWithoutSelection();
-    void menuWithSelection();
+    void menuEntries_data();
+    void menuEntries();
+    void menuEntriesUseTheCapturedText_data();
+    void menuEntriesUseTheCapturedText();
     void shortcutsNeedAValidRectangle_data();
     void shortcutsNeedAValidRectangle();
     void passageShortcutSavesTheSelection();
@@ -91,8 +83,9 @@ void TestWindow::init()
     static int run = 0;
     PdfBuilder pdf;
     for (int p = 0; p < 3; ++p)
-        pdf.addTextPage(
-            {QStringLiteral("The quick brown fox jumps over the lazy dog"), QStringLiteral("Page %1").arg(p + 1)});
+        // the spaces around the first line make any trimming of a selection show
+        pdf.addTextPage({QStringLiteral("   The quick brown fox jumps over the lazy dog   "),
+            QStringLiteral("Page %1").arg(p + 1)});
     book = dir.filePath(QStringLiteral("book%1.pdf").arg(++run));
     QVERIFY(pdf.write(book));
     notesPath = notesFilePathForWriting(book, QString());
@@ -111,7 +104,7 @@ void TestWindow::openWithNotes(MainWindow &window, int page)
     window.copyAction->setEnabled(true);
 }
 
-// Drags across the first line of text as a user would; false where the page view cannot select.
+// Drags across the first line of text as a user would; true when the window kept the selection.
 bool TestWindow::selectByMouse(MainWindow &window)
 {
     QWidget *label = window.currentView()->widget();
@@ -240,8 +233,10 @@ void TestWindow::commentDialogAndRecord()
     ModalAnswerer answerer;
     QSize minimum, size;
     bool plain = false, grip = false;
+    QWidget *parent = nullptr;
     answerer.then([&](QWidget *w) {
         auto *dialog = qobject_cast<QInputDialog *>(w);
+        parent = dialog->parentWidget();
         minimum = dialog->minimumSize();
         size = dialog->size();
         plain = dialog->testOption(QInputDialog::UsePlainTextEditForTextInput);
@@ -256,6 +251,7 @@ void TestWindow::commentDialogAndRecord()
     QCOMPARE(size, QSize(650, 420));
     QVERIFY(plain);
     QVERIFY(grip);
+    QVERIFY(parent == &window);
     QVERIFY(matchesRecord(readBytes(notesPath),
         QStringLiteral("\n\nPage 3 \\(TS\\) \\[20,30,40,50\\]\n the passage \n\nCOMMENT: my remark")));
     QVERIFY(window.selectionRect.isNull());
@@ -404,31 +400,104 @@ void TestWindow::menuWithoutSelection()
     QCOMPARE(none.seen(), 0);
 }
 
-void TestWindow::menuWithSelection()
+void TestWindow::menuEntries_data()
 {
+    QTest::addColumn<bool>("replaceKept");
+    QTest::addColumn<QRect>("kept");
+    QTest::addColumn<QStringList>("entries");
+    const QStringList all {QStringLiteral("Copy - ctrl + c"), QStringLiteral("Save Passage - ctrl + h"),
+        QStringLiteral("Save Comment - ctrl + j"), QStringLiteral("-"), QStringLiteral("Save Page Note - ctrl + k")};
+    QTest::newRow("selection") << false << QRect() << all;
+    // the menu asks the view, not the validity of the kept rectangle
+    QTest::newRow("zero-width kept rectangle over text") << true << QRect(75, 60, 0, 30) << all;
+    QTest::newRow("kept rectangle over blank page")
+        << true << QRect(400, 400, 20, 20) << QStringList {QStringLiteral("Save Page Note - ctrl + k")};
+}
+
+void TestWindow::menuEntries()
+{
+    QFETCH(bool, replaceKept);
+    QFETCH(QRect, kept);
+    QFETCH(QStringList, entries);
+    MainWindow window;
+    // laid out, so that the view does not sit at the window's corner
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openDocument(book, 0);
+    QVERIFY2(selectByMouse(window), "a drag over the first line selected no text");
+    if (replaceKept)
+        window.selectionRect = kept;
+
+    const QPoint pos(100, 68);
+    QPoint shownAt;
+    QWidget *parent = nullptr;
+    bool preselected = true;
+    ModalAnswerer answerer;
+    answerer.then([&](QWidget *w) {
+        auto *menu = qobject_cast<QMenu *>(w);
+        shownAt = menu->pos();
+        parent = menu->parentWidget();
+        preselected = menu->activeAction() != nullptr;
+        menu->close();
+    });
+    window.showPageContextMenu(pos);
+    QCOMPARE(answerer.menuEntries, entries);
+    QCOMPARE(shownAt, window.currentView()->mapToGlobal(pos));
+    QVERIFY(parent == &window);
+    QVERIFY(!preselected);
+    QVERIFY(!QFile::exists(notesPath));
+}
+
+void TestWindow::menuEntriesUseTheCapturedText_data()
+{
+    QTest::addColumn<QString>("entry");
+    // the comment typed into the dialog; null cancels it
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("copy") << "Copy - ctrl + c" << QString() << false;
+    QTest::newRow("save passage") << "Save Passage - ctrl + h" << QString() << true;
+    QTest::newRow("save comment") << "Save Comment - ctrl + j"
+                                  << "my remark" << true;
+    QTest::newRow("save comment, cancelled") << "Save Comment - ctrl + j" << QString() << false;
+}
+
+void TestWindow::menuEntriesUseTheCapturedText()
+{
+    QFETCH(QString, entry);
+    QFETCH(QString, comment);
+    QFETCH(bool, written);
     MainWindow window;
     window.openDocument(book, 0);
-    if (!selectByMouse(window))
-        QFAIL("a drag over the first line selected no text");
+    QVERIFY2(selectByMouse(window), "a drag over the first line selected no text");
     const QString captured = window.currentDocument()->selectedText(QRectF(window.selectionRect), 1.0);
     QVERIFY(!captured.trimmed().isEmpty());
+    QVERIFY(captured != captured.trimmed());
+    // while the menu is open the kept selection moves to the second line, whose text is another
+    const QRect moved(72, 80, 40, 14);
+    QVERIFY(window.currentDocument()->selectedText(QRectF(moved), 1.0) != captured);
     QGuiApplication::clipboard()->setText(QStringLiteral("old"));
 
     ModalAnswerer answerer;
-    answerer.then(ModalAnswerer::chooseEntry(QStringLiteral("Copy - ctrl + c")));
+    answerer.then([&](QWidget *w) {
+        window.selectionRect = moved;
+        ModalAnswerer::chooseEntry(entry)(w);
+    });
+    if (!comment.isNull())
+        answerer.then(ModalAnswerer::typeText(comment));
     window.showPageContextMenu(QPoint(100, 68));
-    QCOMPARE(answerer.menuEntries,
-        (QStringList {QStringLiteral("Copy - ctrl + c"), QStringLiteral("Save Passage - ctrl + h"),
-            QStringLiteral("Save Comment - ctrl + j"), QStringLiteral("-"),
-            QStringLiteral("Save Page Note - ctrl + k")}));
-    QCOMPARE(QGuiApplication::clipboard()->text(), captured);
 
-    // saving a comment from the menu and cancelling its dialog writes nothing
-    ModalAnswerer cancelled;
-    cancelled.then(ModalAnswerer::chooseEntry(QStringLiteral("Save Comment - ctrl + j"))).then(ModalAnswerer::reject());
-    window.showPageContextMenu(QPoint(100, 68));
-    QCOMPARE(cancelled.seen(), 2);
-    QVERIFY(!QFile::exists(notesPath));
+    const bool copy = entry.startsWith(QLatin1String("Copy"));
+    QCOMPARE(answerer.seen(), copy || entry.contains(QLatin1String("Passage")) ? 1 : 2);
+    QCOMPARE(QGuiApplication::clipboard()->text(), copy ? captured : QStringLiteral("old"));
+    QCOMPARE(QFile::exists(notesPath), written);
+    if (written) {
+        // the rectangle is read when the record is written, the text when the menu was built
+        QString record
+            = QStringLiteral("\n\nPage 1 \\(TS\\) \\[72,80,40,14\\]\n") + QRegularExpression::escape(captured);
+        if (!comment.isNull())
+            record += QStringLiteral("\n\nCOMMENT: ") + QRegularExpression::escape(comment);
+        QVERIFY2(matchesRecord(readBytes(notesPath), record), readBytes(notesPath).constData());
+    }
 }
 
 void TestWindow::shortcutsNeedAValidRectangle_data()
@@ -460,16 +529,31 @@ void TestWindow::shortcutsNeedAValidRectangle()
 void TestWindow::passageShortcutSavesTheSelection()
 {
     MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
     window.openDocument(book, 0);
-    if (!selectByMouse(window))
-        QFAIL("a drag over the first line selected no text");
-    const QString text = window.currentDocument()->selectedText(QRectF(window.selectionRect), 1.0);
-    window.onSavePassageShortcut();
-    const QList<Note> notes = parseNotesFile(notesPath);
+    QVERIFY2(selectByMouse(window), "a drag over the first line selected no text");
+    const QRect kept = window.selectionRect;
+    const QString text = window.currentDocument()->selectedText(QRectF(kept), 1.0);
+    QTest::keyClick(window.windowHandle(), Qt::Key_H, Qt::ControlModifier);
+    QList<Note> notes = parseNotesFile(notesPath);
     QCOMPARE(notes.size(), 1);
     QCOMPARE(notes.at(0).page, 1);
     QCOMPARE(notes.at(0).text, text.trimmed());
-    QVERIFY(!notes.at(0).rect.isNull());
+    QCOMPARE(notes.at(0).rect, QRectF(kept));
+    QVERIFY(window.selectionRect.isNull());
+
+    // the text is fetched when the key is pressed, from the page current then, under the kept rectangle
+    window.selectionRect = QRect(72, 80, 40, 14);
+    window.currentDocument()->setCurrentPage(2);
+    const QString later = window.currentDocument()->selectedText(QRectF(window.selectionRect), 1.0);
+    QVERIFY(!later.trimmed().isEmpty());
+    QVERIFY(later.trimmed() != text.trimmed());
+    QTest::keyClick(window.windowHandle(), Qt::Key_H, Qt::ControlModifier);
+    notes = parseNotesFile(notesPath);
+    QCOMPARE(notes.size(), 2);
+    QCOMPARE(notes.at(1).page, 3);
+    QCOMPARE(notes.at(1).text, later.trimmed());
 }
 
 void TestWindow::pageNoteShortcut()

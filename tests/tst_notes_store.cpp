@@ -1,3 +1,4 @@
+#include "notesfiles.h"
 #include "notesstore.h"
 #include "writelimit.h"
 
@@ -8,28 +9,6 @@
 #include <QTest>
 
 using namespace NotesStore;
-
-namespace {
-
-const QString stamp = QStringLiteral("2024-05-06T07:08:09");
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    return file.write(bytes) == bytes.size();
-}
-
-QByteArray readBytes(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray("<unreadable>");
-    return file.readAll();
-}
-
-} // namespace
 
 class TestNotesStore : public QObject
 {

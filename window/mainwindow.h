@@ -135,10 +135,14 @@ private:
     QString notesFilePathForWriting(const QString &bookPath) const;
     QList<Note> parseNotesFile(const QString &notesPath) const;
     static bool noteOfItem(QListWidgetItem *item, Note *note);
+    // empty without a current tab or without a notes file for its book
+    QString currentNotesFile() const;
     QRectF selectionInPagePoints() const;
     bool promptForNoteText(const QString &title, const QString &label, QString *text);
     // warns and returns false when the record could not be written whole
     bool appendNoteRecord(MuPdfDocument *document, const QString &record);
+    // the text under the kept selection as the note keys see it: false without a valid rectangle or a document
+    bool keptSelectionText(QString *text) const;
 
     QWidget *titleBar;
     QToolButton *menuButton;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# A passage selected with the mouse and saved with Ctrl+H lands in the book's notes file beside it,
-# with its text, its 1-based page and its rectangle.
+# A passage selected with the mouse is copied from the page's context menu and saved with Ctrl+H:
+# it lands in the book's notes file beside it, with the copied text, its 1-based page and its rectangle.
 source "$(dirname "$0")/lib.sh"
 
 "$MAKEPDF" "$E2E_DIR/book.pdf" 2 "The quick brown fox" "jumps over the lazy dog"
@@ -38,6 +38,21 @@ for dx in 100 140 180 230; do
 done
 xdotool mouseup 1
 sleep 0.3
+
+# the page's context menu opens at the pointer, so its first entry, "Copy - ctrl + c", lies just
+# below and right of it
+printf 'old' | xclip -selection clipboard -i
+xdotool mousemove "$((PAGE_X + 150))" "$y"
+sleep 0.2
+xdotool click 3
+sleep 0.5
+xdotool mousemove "$((PAGE_X + 180))" "$((y + 12))"
+sleep 0.2
+xdotool click 1
+sleep 0.5
+copied=$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)
+[[ "$copied" == *quick* ]] || fail "the menu's first entry did not copy the selection: '$copied'"
+
 e2e_key ctrl+h
 sleep 0.5
 [ -n "${E2E_KEEP:-}" ] && e2e_shot "$E2E_KEEP"
@@ -51,7 +66,7 @@ number='-?[0-9]+(\.[0-9]+)?'
 width=${BASH_REMATCH[5]}
 [ "${width%%.*}" -gt 0 ] || fail "the rectangle has no width: '$header'"
 passage=$(sed -n '4,$p' "$NOTES")
-[[ "$passage" == *quick* ]] || fail "the passage does not hold the selected text: '$passage'"
+[ "$passage" = "$copied" ] || fail "the passage '$passage' is not the text copied from the menu, '$copied'"
 
 e2e_key ctrl+q
 e2e_wait_exit || fail "the program exited with $?"
