@@ -2,6 +2,7 @@
 #include "modalanswerer.h"
 #include "mupdfdocument.h"
 #include "pdfbuilder.h"
+#include "selectionlabel.h"
 #include "viewerwidget.h"
 
 #include <QAbstractButton>
@@ -20,6 +21,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMetaMethod>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -114,6 +116,8 @@ private slots:
     void cacheHitServesStoredImage();
     void pageTooBigForCacheIsShownNotCached();
     void failedRenderEmptiesView();
+    void viewHoldsBoxesAtTheCurrentZoom_data();
+    void viewHoldsBoxesAtTheCurrentZoom();
     void blankOrNullSelectionIsDropped();
     void renderClearsSelectionState();
     void copySelectionPutsTextOnClipboard();
@@ -954,6 +958,58 @@ void TestWindow::failedRenderEmptiesView()
     QCOMPARE(window.pageLabel->text(), QStringLiteral("Page 2 of 2"));
     QVERIFY(window.prevPageButton->isEnabled());
     QVERIFY(!window.nextPageButton->isEnabled());
+}
+
+void TestWindow::viewHoldsBoxesAtTheCurrentZoom_data()
+{
+    QTest::addColumn<bool>("fromCache");
+    QTest::newRow("rendered anew after a zoom") << false;
+    QTest::newRow("served from the cache") << true;
+}
+
+void TestWindow::viewHoldsBoxesAtTheCurrentZoom()
+{
+    QFETCH(bool, fromCache);
+
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(800, 600);
+    window.settings.zoomFactor = 1.0;
+    window.openDocument(pdf(QStringLiteral("boxes.pdf"), 2), 0);
+    window.zoomIn();
+    window.zoomIn();
+    if (fromCache) {
+        window.nextPage();
+        QCOMPARE(window.pageCache.count(), 2);
+        window.prevPage();
+        QCOMPARE(window.pageCache.count(), 2);
+    }
+    const double zoom = window.settings.zoomFactor;
+    QVERIFY(zoom > 1.2);
+
+    // a drag between two characters' centres selects exactly the boxes between them, if the view
+    // holds the boxes at the zoom the page is shown at
+    auto *label = qobject_cast<SelectionLabel *>(window.currentView()->widget());
+    QVERIFY(label);
+    const QList<QRectF> boxes = window.documents.first()->charRects(0, zoom);
+    QVERIFY(boxes.size() > 5);
+    QRectF united;
+    for (int i = 1; i <= 4; ++i)
+        united = united.united(boxes.at(i));
+    const QPoint from = boxes.at(1).center().toPoint();
+    const QPoint to = boxes.at(4).center().toPoint();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(label->mapToGlobal(from)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &press);
+    QMouseEvent move(
+        QEvent::MouseMove, QPointF(to), QPointF(label->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(label->mapToGlobal(to)), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &release);
+    QCOMPARE(window.selectionRect, united.toRect());
+    QVERIFY(window.copyAction->isEnabled());
 }
 
 void TestWindow::blankOrNullSelectionIsDropped()
