@@ -49,6 +49,8 @@ private slots:
     void titleBarLayout();
     void hoverCursor_data();
     void hoverCursor();
+    void hoverBandsAtSubPixelPositions_data();
+    void hoverBandsAtSubPixelPositions();
     void narrowWindowFlagsBothSides();
     void edgeDrag_data();
     void edgeDrag();
@@ -198,6 +200,35 @@ void TestWindow::hoverCursor()
     } else {
         QCOMPARE(int(window.cursor().shape()), cursor);
     }
+}
+
+void TestWindow::hoverBandsAtSubPixelPositions_data()
+{
+    QTest::addColumn<QPointF>("pos");
+    QTest::addColumn<int>("edges");
+
+    // the window is 400 × 300; a tablet or a high-resolution pointer reports fractions of a pixel
+    QTest::newRow("left, 4.6") << QPointF(4.6, 100) << 2;
+    QTest::newRow("top, 4.5") << QPointF(100, 4.5) << 1;
+    QTest::newRow("right, w-4.6") << QPointF(395.4, 100) << 4;
+    QTest::newRow("bottom, h-4.5") << QPointF(100, 295.5) << 8;
+    QTest::newRow("left band ends at 5.0") << QPointF(5.0, 100) << 0;
+    QTest::newRow("right band starts past w-5") << QPointF(395.0, 100) << 0;
+}
+
+void TestWindow::hoverBandsAtSubPixelPositions()
+{
+    QFETCH(QPointF, pos);
+    QFETCH(int, edges);
+
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // the first show applies the stored (here: default) geometry
+    window.resize(400, 300);
+    QMouseEvent event(QEvent::MouseMove, pos, window.mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &event);
+    QCOMPARE(window.resizeEdges, edges);
 }
 
 void TestWindow::narrowWindowFlagsBothSides()

@@ -46,6 +46,8 @@ private slots:
     void zoomSteps();
     void zoomDialog_data();
     void zoomDialog();
+    void zoomLabelBeyondIntRange_data();
+    void zoomLabelBeyondIntRange();
     void promptsNeedATab();
     void fitToWindow();
     void invertWithoutDocumentAppliesToNext();
@@ -294,6 +296,8 @@ void TestWindow::zoomDialog_data()
     QTest::newRow("typed 250") << 1.0 << 100 << 250 << 2.5;
     QTest::newRow("cancelled") << 1.0 << 100 << -1 << 1.0;
     QTest::newRow("above 1000 held") << 1.5 << 150 << 5000 << 10.0;
+    // a percentage past the int range starts the dialog at its top, not wrapped round to its bottom
+    QTest::newRow("beyond the int range") << 1e9 << 1000 << 100 << 1.0;
 }
 
 void TestWindow::zoomDialog()
@@ -306,6 +310,8 @@ void TestWindow::zoomDialog()
     MainWindow window;
     openShown(window, 2);
     window.settings.zoomFactor = factor;
+    if (factor > 1000)
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error rendering page 0 : ")));
     window.renderActivePage();
     // a stale entry: every change of the zoom must empty the whole cache
     window.pageCache.insert(QStringLiteral("other"), new QImage(4, 4, QImage::Format_RGB888), 48);
@@ -323,6 +329,31 @@ void TestWindow::zoomDialog()
     QVERIFY(window.settings.zoomFactor == expected);
     QCOMPARE(window.pageCache.contains(QStringLiteral("other")), expected == factor);
     QCOMPARE(window.zoomLabel->text(), QStringLiteral("Zoom: %1%").arg(int(expected * 100.0)));
+}
+
+void TestWindow::zoomLabelBeyondIntRange_data()
+{
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QString>("label");
+
+    // no upper bound: zooming in far enough, or a large factor in the settings file, passes the int range
+    QTest::newRow("just past the int range") << 21474836.48 << QStringLiteral("Zoom: 2147483648%");
+    QTest::newRow("far past it") << 1e9 << QStringLiteral("Zoom: 100000000000%");
+    QTest::newRow("last int") << 21474836.47 << QStringLiteral("Zoom: 2147483647%");
+    QTest::newRow("negative, cut toward zero") << -0.505 << QStringLiteral("Zoom: -50%");
+    QTest::newRow("small negative shows 0") << -0.001 << QStringLiteral("Zoom: 0%");
+}
+
+void TestWindow::zoomLabelBeyondIntRange()
+{
+    QFETCH(double, factor);
+    QFETCH(QString, label);
+
+    MainWindow window;
+    openShown(window, 1);
+    window.settings.zoomFactor = factor;
+    window.updateStatusBar();
+    QCOMPARE(window.zoomLabel->text(), label);
 }
 
 void TestWindow::promptsNeedATab()

@@ -1,6 +1,8 @@
 #include "mainwindow.h"
+#include "modalanswerer.h"
 #include "mupdfdocument.h"
 #include "pdfbuilder.h"
+#include "selectionlabel.h"
 #include "viewerwidget.h"
 
 #include <QAbstractButton>
@@ -11,12 +13,15 @@
 #include <QDir>
 #include <QDockWidget>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMetaMethod>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -88,6 +93,12 @@ private slots:
     void actionsInitialState_data();
     void actionsInitialState();
     void shortcutKeys();
+    void keysReachTheirCommands_data();
+    void keysReachTheirCommands();
+    void keysInertWhileDialogActive_data();
+    void keysInertWhileDialogActive();
+    void openFileAsksForADocument_data();
+    void openFileAsksForADocument();
 
     void opensDocumentIntoTab_data();
     void opensDocumentIntoTab();
@@ -105,6 +116,8 @@ private slots:
     void cacheHitServesStoredImage();
     void pageTooBigForCacheIsShownNotCached();
     void failedRenderEmptiesView();
+    void viewHoldsBoxesAtTheCurrentZoom_data();
+    void viewHoldsBoxesAtTheCurrentZoom();
     void blankOrNullSelectionIsDropped();
     void renderClearsSelectionState();
     void copySelectionPutsTextOnClipboard();
@@ -113,6 +126,10 @@ private:
     QString pdf(const QString &name, int pages, double width = 612, double height = 792);
     static QImage shownImage(MainWindow &window, int tab);
     static QString key(const QString &path, int page, const QString &zoom, bool inverted);
+    // A shown, active window with two three-page tabs, the second current on its second page.
+    void openTwoTabs(MainWindow &window);
+    // What the keys under test can change, in one line.
+    static QString stateOf(MainWindow &window, const ModalAnswerer &answerer);
 
     QTemporaryDir dir;
 };
@@ -391,6 +408,175 @@ void TestWindow::shortcutKeys()
         {QKeySequence(Qt::Key_F11)},
     };
     QCOMPARE(actual, expected);
+}
+
+void TestWindow::openTwoTabs(MainWindow &window)
+{
+    window.show();
+    // the first show applies the stored (here: default) geometry
+    window.resize(800, 600);
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    window.settings.zoomFactor = 1.0;
+    window.openDocument(pdf(QStringLiteral("keys-a.pdf"), 3), 0);
+    window.openDocument(pdf(QStringLiteral("keys-b.pdf"), 3), 1);
+    QCOMPARE(window.tabWidget->currentIndex(), 1);
+    window.tabWidget->currentWidget()->setFocus();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+}
+
+QString TestWindow::stateOf(MainWindow &window, const ModalAnswerer &answerer)
+{
+    MuPdfDocument *document = window.currentDocument();
+    QStringList state;
+    state << QStringLiteral("page=%1").arg(document ? document->currentPage() : -1)
+          << QStringLiteral("tabs=%1").arg(window.tabWidget->count())
+          << (window.settings.zoomFactor == 1.0 ? QStringLiteral("zoom=1") : QStringLiteral("zoom=changed"))
+          << QStringLiteral("invert=%1").arg(int(window.settings.invertPageColors))
+          << QStringLiteral("full=%1").arg(int(window.isFullScreen()))
+          << QStringLiteral("shown=%1").arg(int(window.isVisible()))
+          << QStringLiteral("search=%1").arg(int(window.searchDock->isVisible()))
+          << QStringLiteral("toc=%1").arg(int(window.tocDock->isVisible()))
+          << QStringLiteral("notes=%1").arg(int(window.notesDock->isVisible()))
+          << QStringLiteral("clip=%1").arg(QGuiApplication::clipboard()->text())
+          << QStringLiteral("dialogs=%1").arg(answerer.titles.join(QLatin1Char('|')));
+    return state.join(QLatin1Char(' '));
+}
+
+void TestWindow::keysReachTheirCommands_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("expected");
+
+    const int none = int(Qt::NoModifier);
+    const int ctrl = int(Qt::ControlModifier);
+    const int ctrlShift = int(Qt::ControlModifier | Qt::ShiftModifier);
+    const QString rest = QStringLiteral("toc=0 notes=0 clip=before dialogs=");
+    // the Quit key has no binding on the offscreen platform; the end-to-end scripts quit with it
+    QTest::newRow("Right") << int(Qt::Key_Right) << none
+                           << "page=2 tabs=2 zoom=1 invert=0 full=0 shown=1 search=0 " + rest;
+    QTest::newRow("Left") << int(Qt::Key_Left) << none
+                          << "page=0 tabs=2 zoom=1 invert=0 full=0 shown=1 search=0 " + rest;
+    // the remaining tab sits on its first page
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << ctrl
+                            << "page=0 tabs=1 zoom=1 invert=0 full=0 shown=1 search=0 " + rest;
+    QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl
+                            << "page=1 tabs=2 zoom=changed invert=0 full=0 shown=1 search=0 " + rest;
+    QTest::newRow("F11") << int(Qt::Key_F11) << none << "page=1 tabs=2 zoom=1 invert=0 full=1 shown=1 search=0 " + rest;
+    // the keys of the main menu's entries act while the menu is closed
+    QTest::newRow("Ctrl+I") << int(Qt::Key_I) << ctrl
+                            << "page=1 tabs=2 zoom=1 invert=1 full=0 shown=1 search=0 " + rest;
+    QTest::newRow("Ctrl+F") << int(Qt::Key_F) << ctrl
+                            << "page=1 tabs=2 zoom=1 invert=0 full=0 shown=1 search=1 " + rest;
+    QTest::newRow("Ctrl+O") << int(Qt::Key_O) << ctrl
+                            << "page=1 tabs=2 zoom=1 invert=0 full=0 shown=1 search=0 toc=0 notes=0 clip=before "
+                               "dialogs=Open Document";
+    // disabled: no outline, no notes, no selection
+    QTest::newRow("Ctrl+Shift+T") << int(Qt::Key_T) << ctrlShift
+                                  << "page=1 tabs=2 zoom=1 invert=0 full=0 shown=1 search=0 " + rest;
+    QTest::newRow("Ctrl+Shift+N") << int(Qt::Key_N) << ctrlShift
+                                  << "page=1 tabs=2 zoom=1 invert=0 full=0 shown=1 search=0 " + rest;
+    QTest::newRow("Ctrl+C") << int(Qt::Key_C) << ctrl
+                            << "page=1 tabs=2 zoom=1 invert=0 full=0 shown=1 search=0 " + rest;
+}
+
+void TestWindow::keysReachTheirCommands()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, expected);
+
+    MainWindow window;
+    openTwoTabs(window);
+    ModalAnswerer answerer;
+    QTest::keyClick(window.windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCoreApplication::processEvents();
+    QCOMPARE(stateOf(window, answerer), expected);
+    if (key == Qt::Key_F)
+        QCOMPARE(QApplication::focusWidget(), window.searchEdit);
+}
+
+void TestWindow::keysInertWhileDialogActive_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+
+    const int none = int(Qt::NoModifier);
+    const int ctrl = int(Qt::ControlModifier);
+    QTest::newRow("Right") << int(Qt::Key_Right) << none;
+    QTest::newRow("Left") << int(Qt::Key_Left) << none;
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W) << ctrl;
+    QTest::newRow("Ctrl+0") << int(Qt::Key_0) << ctrl;
+    QTest::newRow("F11") << int(Qt::Key_F11) << none;
+    QTest::newRow("Ctrl+I") << int(Qt::Key_I) << ctrl;
+    QTest::newRow("Ctrl+F") << int(Qt::Key_F) << ctrl;
+    QTest::newRow("Ctrl+O") << int(Qt::Key_O) << ctrl;
+}
+
+void TestWindow::keysInertWhileDialogActive()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+
+    MainWindow window;
+    openTwoTabs(window);
+    ModalAnswerer answerer;
+    answerer.then([key, modifiers](QWidget *dialog) {
+        QTest::keyClick(dialog->windowHandle(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        qobject_cast<QDialog *>(dialog)->reject();
+    });
+    QMetaObject::invokeMethod(&window, "promptForPageNumber");
+    QCoreApplication::processEvents();
+    QCOMPARE(stateOf(window, answerer),
+        QStringLiteral("page=1 tabs=2 zoom=1 invert=0 full=0 shown=1 search=0 toc=0 notes=0 clip=before "
+                       "dialogs=Go to Page"));
+}
+
+void TestWindow::openFileAsksForADocument_data()
+{
+    QTest::addColumn<bool>("choose");
+    QTest::newRow("chosen") << true;
+    QTest::newRow("cancelled") << false;
+}
+
+void TestWindow::openFileAsksForADocument()
+{
+    QFETCH(bool, choose);
+
+    const QString path = pdf(QStringLiteral("chosen.pdf"), 2);
+    MainWindow window;
+    window.show();
+    QStringList filters;
+    QString title;
+    QWidget *parent = nullptr;
+    ModalAnswerer answerer;
+    answerer.then([&, choose](QWidget *w) {
+        auto *dialog = qobject_cast<QFileDialog *>(w);
+        QVERIFY(dialog);
+        title = dialog->windowTitle();
+        filters = dialog->nameFilters();
+        parent = dialog->parentWidget();
+        if (!choose) {
+            dialog->reject();
+            return;
+        }
+        dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(path);
+        QMetaObject::invokeMethod(dialog, "accept");
+    });
+    QMetaObject::invokeMethod(&window, "openFile");
+    QCoreApplication::processEvents();
+
+    QCOMPARE(answerer.seen(), 1);
+    QCOMPARE(title, QStringLiteral("Open Document"));
+    QCOMPARE(filters,
+        (QStringList {QStringLiteral("Documents (*.pdf *.epub *.xps *.cbz *.fb2)"), QStringLiteral("All Files (*)")}));
+    QCOMPARE(parent, &window);
+    QCOMPARE(window.tabWidget->count(), choose ? 1 : 0);
+    if (choose) {
+        QCOMPARE(window.documents.first()->filePath(), path);
+        QCOMPARE(window.documents.first()->currentPage(), 0);
+    }
 }
 
 void TestWindow::opensDocumentIntoTab_data()
@@ -772,6 +958,58 @@ void TestWindow::failedRenderEmptiesView()
     QCOMPARE(window.pageLabel->text(), QStringLiteral("Page 2 of 2"));
     QVERIFY(window.prevPageButton->isEnabled());
     QVERIFY(!window.nextPageButton->isEnabled());
+}
+
+void TestWindow::viewHoldsBoxesAtTheCurrentZoom_data()
+{
+    QTest::addColumn<bool>("fromCache");
+    QTest::newRow("rendered anew after a zoom") << false;
+    QTest::newRow("served from the cache") << true;
+}
+
+void TestWindow::viewHoldsBoxesAtTheCurrentZoom()
+{
+    QFETCH(bool, fromCache);
+
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(800, 600);
+    window.settings.zoomFactor = 1.0;
+    window.openDocument(pdf(QStringLiteral("boxes.pdf"), 2), 0);
+    window.zoomIn();
+    window.zoomIn();
+    if (fromCache) {
+        window.nextPage();
+        QCOMPARE(window.pageCache.count(), 2);
+        window.prevPage();
+        QCOMPARE(window.pageCache.count(), 2);
+    }
+    const double zoom = window.settings.zoomFactor;
+    QVERIFY(zoom > 1.2);
+
+    // a drag between two characters' centres selects exactly the boxes between them, if the view
+    // holds the boxes at the zoom the page is shown at
+    auto *label = qobject_cast<SelectionLabel *>(window.currentView()->widget());
+    QVERIFY(label);
+    const QList<QRectF> boxes = window.documents.first()->charRects(0, zoom);
+    QVERIFY(boxes.size() > 5);
+    QRectF united;
+    for (int i = 1; i <= 4; ++i)
+        united = united.united(boxes.at(i));
+    const QPoint from = boxes.at(1).center().toPoint();
+    const QPoint to = boxes.at(4).center().toPoint();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(label->mapToGlobal(from)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &press);
+    QMouseEvent move(
+        QEvent::MouseMove, QPointF(to), QPointF(label->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &move);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(label->mapToGlobal(to)), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &release);
+    QCOMPARE(window.selectionRect, united.toRect());
+    QVERIFY(window.copyAction->isEnabled());
 }
 
 void TestWindow::blankOrNullSelectionIsDropped()

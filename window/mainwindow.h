@@ -116,6 +116,8 @@ private:
     // navigation and status bar
     void updateStatusBar();
     void updateNavigationButtons();
+    // the zoom as a percentage cut toward zero; a double, since the factor has no upper bound
+    double zoomPercent() const;
 
     // search and outline docks
     void createSearchDock();

@@ -160,7 +160,8 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
     } else if (isMaximized() || isFullScreen()) {
         unsetCursor();
     } else {
-        const QPoint p = event->position().toPoint();
+        // unrounded: a sub-pixel position just inside a band still counts as in it
+        const QPointF p = event->position();
         const int w = width();
         const int h = height();
         int edges = 0;

@@ -10,6 +10,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <climits>
+#include <cmath>
+
 void MainWindow::nextPage()
 {
     if (MuPdfDocument *document = currentDocument()) {
@@ -45,10 +48,12 @@ void MainWindow::promptForZoomLevel()
 {
     if (!currentDocument())
         return;
-    const int percent = static_cast<int>(settings.zoomFactor * 100.0);
+    const double percent = zoomPercent();
+    // beyond the int range the dialog's own clamp to 10..1000 gives the same start value
+    const int shown = percent >= INT_MAX ? INT_MAX : percent <= INT_MIN ? INT_MIN : static_cast<int>(percent);
     bool ok = false;
     const int value = QInputDialog::getInt(
-        this, QStringLiteral("Set Zoom"), QStringLiteral("Enter zoom level (%):"), percent, 10, 1000, 1, &ok);
+        this, QStringLiteral("Set Zoom"), QStringLiteral("Enter zoom level (%):"), shown, 10, 1000, 1, &ok);
     // accepting the shown value keeps every digit of a fitted zoom
     if (!ok || value == percent)
         return;
@@ -123,7 +128,13 @@ void MainWindow::updateStatusBar()
         return;
     }
     pageLabel->setText(QStringLiteral("Page %1 of %2").arg(document->currentPage() + 1).arg(document->pageCount()));
-    zoomLabel->setText(QStringLiteral("Zoom: %1%").arg(static_cast<int>(settings.zoomFactor * 100.0)));
+    zoomLabel->setText(QStringLiteral("Zoom: %1%").arg(QString::number(zoomPercent(), 'f', 0)));
+}
+
+double MainWindow::zoomPercent() const
+{
+    // adding 0.0 turns the -0 of a small negative factor into 0
+    return std::trunc(settings.zoomFactor * 100.0) + 0.0;
 }
 
 void MainWindow::updateNavigationButtons()
