@@ -14,6 +14,7 @@ QList<QRectF> MuPdfDocument::charRects(int page, double zoom) const
 
     fz_page *pg = nullptr;
     fz_stext_page *text = nullptr;
+    fz_var(rects);
     fz_var(pg);
     fz_var(text);
     fz_try(ctx)

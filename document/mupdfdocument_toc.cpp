@@ -17,6 +17,8 @@ bool convertChain(fz_context *ctx, fz_document *doc, fz_outline *first, QList<To
 
         int page = -1;
         bool failed = false;
+        fz_var(page);
+        fz_var(failed);
         fz_try(ctx)
         {
             // this MuPDF resolves a web or mail address to the first page, so such links are told apart first

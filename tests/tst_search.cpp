@@ -1,6 +1,7 @@
 #include "mupdfdocument.h"
 #include "pdfbuilder.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -279,6 +280,8 @@ void TestSearch::skipsImageAndUnloadablePages()
     fz_drop_document(ctx, doc);
     QVERIFY(failed);
 
+    // unlike the other operations, a page that fails is skipped without a word
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".")));
     const QList<SearchResult> results = document->search(QStringLiteral("needle"));
     QCOMPARE(pagesOf(results), (QList<int> {0, 3}));
     QCOMPARE(results.at(1).text, QStringLiteral("...needle two..."));

@@ -2,6 +2,7 @@
 #include "viewerwidget.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -17,6 +18,7 @@ private slots:
     void viewForwardsTheSelection();
     void clearingDuringADragKeepsTheGestureButSelectsNothing();
     void mouseEventsDoNotReachTheParent();
+    void contextMenuRequestReachesTheView();
 
 private:
     static bool runScript(SelectionLabel &label, const QString &script, QString *error);
@@ -156,6 +158,8 @@ void TestView::gestures_data()
     QTest::newRow("right press during a left drag")
         << "p 125,110; m 205,110; rp 205,110; n9; rr 205,110; m 305,110; r" << 2 << 10 << QList<QRect> {unionOf(2, 10)};
     QTest::newRow("right button alone") << "rp 125,110; rr 125,110" << -1 << -1 << QList<QRect> {};
+    QTest::newRow("right click keeps the selection")
+        << "p 125,110; m 165,110; r; rp 305,110; rr 305,110" << 2 << 6 << QList<QRect> {unionOf(2, 6)};
     QTest::newRow("move and release without a press") << "m 125,110; r" << -1 << -1 << QList<QRect> {};
     QTest::newRow("double click") << "p 205,110; r; d 125,110; r" << 2 << 2 << QList<QRect> {unionOf(10, 10), box2};
     QTest::newRow("zero-width box") << "p 300,210; r" << 42 << 42 << QList<QRect> {QRect(300, 200, 0, 20)};
@@ -262,6 +266,30 @@ void TestView::mouseEventsDoNotReachTheParent()
     send(label, QEvent::MouseButtonPress, QPoint(125, 110), Qt::RightButton, Qt::RightButton);
     send(label, QEvent::MouseButtonRelease, QPoint(125, 110), Qt::RightButton, Qt::NoButton);
     QCOMPARE(counter.presses, 0);
+}
+
+void TestView::contextMenuRequestReachesTheView()
+{
+    // the page's context menu is the view's: the label must let the request pass to it
+    ViewerWidget view;
+    QImage image(800, 600, QImage::Format_RGB888);
+    image.fill(Qt::white);
+    view.setImage(image);
+    view.setCharRects(fixtureBoxes());
+    view.setContextMenuPolicy(Qt::CustomContextMenu);
+    QSignalSpy requests(&view, &QWidget::customContextMenuRequested);
+
+    send(view.label, QEvent::MouseButtonPress, QPoint(125, 110), Qt::LeftButton, Qt::LeftButton);
+    send(view.label, QEvent::MouseButtonRelease, QPoint(125, 110), Qt::LeftButton, Qt::NoButton);
+    send(view.label, QEvent::MouseButtonPress, QPoint(205, 110), Qt::RightButton, Qt::RightButton);
+    send(view.label, QEvent::MouseButtonRelease, QPoint(205, 110), Qt::RightButton, Qt::NoButton);
+    QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(205, 110), view.label->mapToGlobal(QPoint(205, 110)));
+    QApplication::sendEvent(view.label, &menuEvent);
+
+    QCOMPARE(requests.size(), 1);
+    QVERIFY(view.hasSelection());
+    QCOMPARE(view.label->selectionStart, 2);
+    QCOMPARE(view.label->selectionEnd, 2);
 }
 
 QTEST_MAIN(TestView)
