@@ -19,8 +19,10 @@ fz_context *context()
         fz_context *c = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
         fz_register_document_handlers(c);
         // MuPDF's own warnings would drown the fuzzer's output
-        fz_set_warning_callback(c, [](void *, const char *) {}, nullptr);
-        fz_set_error_callback(c, [](void *, const char *) {}, nullptr);
+        fz_set_warning_callback(
+            c, [](void *, const char *) {}, nullptr);
+        fz_set_error_callback(
+            c, [](void *, const char *) {}, nullptr);
         return c;
     }();
     return ctx;
@@ -39,9 +41,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size == 0)
         return 0;
 
-    const QString path = QDir::tempPath() + QStringLiteral("/tindrel-fuzz-%1%2")
-                                               .arg(getpid())
-                                               .arg(QLatin1String(extensions[data[0] % std::size(extensions)]));
+    const QString path = QDir::tempPath()
+        + QStringLiteral("/tindrel-fuzz-%1%2")
+              .arg(getpid())
+              .arg(QLatin1String(extensions[data[0] % std::size(extensions)]));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

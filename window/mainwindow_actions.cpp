@@ -174,12 +174,12 @@ void MainWindow::createActions()
     connect(shortcut(QKeySequence(Qt::Key_Right)), &QShortcut::activated, this, &MainWindow::nextPage);
     connect(shortcut(QKeySequence(Qt::Key_Left)), &QShortcut::activated, this, &MainWindow::prevPage);
     connect(shortcut(QKeySequence(Qt::CTRL | Qt::Key_0)), &QShortcut::activated, this, &MainWindow::fitToWindow);
-    connect(shortcut(QKeySequence(Qt::CTRL | Qt::Key_H)), &QShortcut::activated, this,
-            &MainWindow::onSavePassageShortcut);
-    connect(shortcut(QKeySequence(Qt::CTRL | Qt::Key_J)), &QShortcut::activated, this,
-            &MainWindow::onSaveCommentShortcut);
-    connect(shortcut(QKeySequence(Qt::CTRL | Qt::Key_K)), &QShortcut::activated, this,
-            &MainWindow::onSavePageNoteShortcut);
+    connect(
+        shortcut(QKeySequence(Qt::CTRL | Qt::Key_H)), &QShortcut::activated, this, &MainWindow::onSavePassageShortcut);
+    connect(
+        shortcut(QKeySequence(Qt::CTRL | Qt::Key_J)), &QShortcut::activated, this, &MainWindow::onSaveCommentShortcut);
+    connect(
+        shortcut(QKeySequence(Qt::CTRL | Qt::Key_K)), &QShortcut::activated, this, &MainWindow::onSavePageNoteShortcut);
     connect(shortcut(QKeySequence(Qt::CTRL | Qt::Key_Equal)), &QShortcut::activated, this, &MainWindow::zoomIn);
     connect(shortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus)), &QShortcut::activated, this, &MainWindow::zoomOut);
     connect(shortcut(QKeySequence(Qt::Key_F11)), &QShortcut::activated, this, &MainWindow::toggleFullScreen);
