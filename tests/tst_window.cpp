@@ -999,15 +999,9 @@ void TestWindow::viewHoldsBoxesAtTheCurrentZoom()
         united = united.united(boxes.at(i));
     const QPoint from = boxes.at(1).center().toPoint();
     const QPoint to = boxes.at(4).center().toPoint();
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(label->mapToGlobal(from)), Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(label, &press);
-    QMouseEvent move(
-        QEvent::MouseMove, QPointF(to), QPointF(label->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(label, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(label->mapToGlobal(to)), Qt::LeftButton,
-        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(label, &release);
+    QTest::mousePress(label, Qt::LeftButton, {}, from);
+    QTest::mouseMove(label, to);
+    QTest::mouseRelease(label, Qt::LeftButton, {}, to);
     QCOMPARE(window.selectionRect, united.toRect());
     QVERIFY(window.copyAction->isEnabled());
 }
