@@ -13,6 +13,7 @@ LINE2="a fox jumps over the lazy dog"
 # three pages in 24-point Helvetica, 612 × 792 points, the baselines 72, 108 and 144 points below the
 # top edge, starting 72 points from the left; the third line is "Page N"
 "$MAKEPDF" "$BOOK" 3 "$LINE1" "$LINE2"
+STARTED=$(date +%Y-%m-%dT%H:%M:%S)
 e2e_start_x
 e2e_start_app "$BOOK"
 xdotool windowmove --sync "$WINDOW" 0 0 2>/dev/null || xdotool windowmove "$WINDOW" 0 0
@@ -38,6 +39,8 @@ look() {
 # window's bottom edge, the page label at the left and the zoom label at the right, before the size grip.
 PAGE_LABEL="200x24+$X+$((Y + H - 26))"
 ZOOM_LABEL="180x24+$((X + W - 200))+$((Y + H - 26))"
+# the tab bar's first tab, below the title bar
+FIRST_TAB="100x26+$((X + 6))+$((Y + 40))"
 page_label() { convert "$SHOT[$PAGE_LABEL]" +repage "$1"; }
 zoom_label() { convert "$SHOT[$ZOOM_LABEL]" +repage "$1"; }
 # The page's own pixels from the last photograph.
@@ -277,9 +280,11 @@ for first in 2 11; do
             exit !ok
         }' || fail "implausible rectangle [${m[first]},${m[first + 2]},${m[first + 4]},${m[first + 6]}] in '$NOTES_TEXT'"
 done
-for stamp_group in 1 10 19; do
-    [ "${m[stamp_group]:0:4}" = "$(date +%Y)" ] || [ "${m[stamp_group]:0:4}" = "$(date -d '-1 hour' +%Y)" ] ||
-        fail "the record was stamped ${m[stamp_group]}"
+# the records are stamped with the local time of their saving, which the ISO form lets compare as text
+now=$(date +%Y-%m-%dT%H:%M:%S)
+for group in 1 10 19; do
+    [[ ! "${m[group]}" < "$STARTED" && ! "${m[group]}" > "$now" ]] ||
+        fail "a record stamped ${m[group]}, outside the session from $STARTED to $now"
 done
 
 # the notes panel: Ctrl+Shift+N shows the list below the search panel, one row per record; the dark
@@ -383,15 +388,13 @@ click_row() {
     pointer_to $((COLUMN - 100)) $(((from + to) / 2)) click 1
 }
 
-rows_are 0 2>/dev/null && fail "the notes panel shows before Ctrl+Shift+N"
+find_notes_panel && fail "the notes panel shows before Ctrl+Shift+N"
 press ctrl+shift+n
 e2e_wait_for 10 "the notes panel with three entries" rows_are 3
 editor_hidden || fail "the note editor shows before a note is chosen"
 
 # edit the comment: turn to page 3 first, then clicking the comment turns back to page 2, marks its
 # rectangle over the second line as the current hit and opens its text in the editor
-read -r cx cy < <(at 306 600)
-pointer_to "$cx" "$cy" click 1
 press Right
 e2e_wait_for 10 "page 3 before choosing a note" page_label_is "$E2E_DIR/label3.miff"
 rows_are 3 || fail "the notes list changed when paging"
@@ -446,18 +449,17 @@ pointer_to $((X + 20)) $((Y + 21)) click 1
 sleep 0.3
 press t
 press l
-pointer_to "$cx" "$cy"
+pointer_to $((X + W / 4)) $((Y + H / 2))
 title_is() { snap && [ "$(e2e_pixel "$SHOT" $((X + 200)) $((Y + 21)))" = "$1" ]; }
 e2e_wait_for 10 "the light title bar" title_is "#f1ece0"
 grep -q '^theme=light$' "$SETTINGS" || fail "the switch did not store the theme: $(cat "$SETTINGS")"
 
 # page on to the last page and close with Ctrl+Q
-read -r cx cy < <(at 306 600)
-pointer_to "$cx" "$cy" click 1
 press Right
 e2e_wait_for 10 "page 3 in the light theme" page_differs_from "$E2E_DIR/label1.miff"
 look
 page_label "$E2E_DIR/closing_label.miff"
+convert "$SHOT[$FIRST_TAB]" +repage "$E2E_DIR/closing_tab.miff"
 zoom_label "$E2E_DIR/closing_zoom.miff"
 page_image "$E2E_DIR/closing_page.miff"
 press ctrl+q
@@ -478,6 +480,7 @@ e2e_wait_for 15 "the restored page" zoom_becomes 1.1
 e2e_wait_for 10 "the restored status bar" page_label_is "$E2E_DIR/closing_label.miff"
 zoom_label "$E2E_DIR/now.miff"
 same "$E2E_DIR/now.miff" "$E2E_DIR/closing_zoom.miff" || fail "the restored zoom label differs"
+same "$SHOT[$FIRST_TAB]" "$E2E_DIR/closing_tab.miff" || fail "the restored tab looks different"
 page_image "$E2E_DIR/now.miff"
 same "$E2E_DIR/now.miff" "$E2E_DIR/closing_page.miff" || fail "the restored page looks different"
 title_is "#f1ece0" || fail "the restored title bar is not light"
