@@ -31,10 +31,12 @@ fail() {
     exit 1
 }
 
-# Starts Xvfb on a free display and exports DISPLAY.
+# Starts Xvfb on a free display and exports DISPLAY. The server keeps its screen in the file
+# E2E_FRAMEBUFFER (XWD format): copying it is a photograph far cheaper than asking the server for one.
+E2E_FRAMEBUFFER="$E2E_DIR/Xvfb_screen0"
 e2e_start_x() {
     local fd_file="$E2E_DIR/display"
-    Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp >"$fd_file" 2>"$E2E_DIR/xvfb.log" &
+    Xvfb -displayfd 1 -screen 0 1280x1024x24 -fbdir "$E2E_DIR" -nolisten tcp >"$fd_file" 2>"$E2E_DIR/xvfb.log" &
     XVFB_PID=$!
     for _ in $(seq 100); do
         [ -s "$fd_file" ] && break
@@ -134,7 +136,8 @@ e2e_dialog_buttons() {
     e2e_shot "$shot"
     convert "$shot" -crop "${WIDTH}x60+${X}+$((Y + HEIGHT - 60))" +repage -compress none ppm:- |
         awk -v ox="$X" -v oy="$((Y + HEIGHT - 60))" '
-        NR <= 3 { if (NR == 2) { w = $1; h = $2 } next }
+        /^#/ { next }
+        ++k <= 3 { if (k == 2) { w = $1; h = $2 } next }
         { for (f = 1; f <= NF; f++) v[n++] = $f }
         END {
             # each row against its own first pixel, the dialog background; the size grip is left out
@@ -171,7 +174,8 @@ e2e_find_page() {
     [ $# -lt 3 ] || keep=(-depth 8 -write "$3")
     read -r top bottom < <(convert "$1" "${keep[@]}" -crop "$2" +repage -fill black +opaque "#FFFFFF" -colorspace gray \
         -write "$white" -scale "1x${h}!" -depth 16 -compress none pgm:- |
-        awk -v w="$w" 'NR <= 3 { next }
+        awk -v w="$w" '/^#/ { next }
+        ++k <= 3 { next }
         { for (f = 1; f <= NF; f++) row[n++] = $f }
         END {
             best = 0; run = 0
@@ -191,7 +195,8 @@ e2e_find_page() {
         return
     fi
     convert "$white" -crop "${w}x$((bottom - top + 1))+0+${top}" +repage -scale "${w}x1!" -depth 16 \
-        -compress none pgm:- | awk -v top="$top" -v bottom="$bottom" 'NR <= 3 { next }
+        -compress none pgm:- | awk -v top="$top" -v bottom="$bottom" '/^#/ { next }
+        ++k <= 3 { next }
         { for (f = 1; f <= NF; f++) col[n++] = $f }
         END {
             left = -1

@@ -22,14 +22,15 @@ e2e_focus
 read -r X Y W H < <(e2e_geometry)
 [ "$X $Y $W $H" = "0 0 1200 1000" ] || fail "could not place the window: $X $Y $W $H"
 WIN="${W}x${H}+${X}+${Y}"
-SHOT="$E2E_DIR/shot.miff"
+SHOT="$E2E_DIR/shot.xwd"
 
 # --- what the user sees -------------------------------------------------------------------------
 # Takes a photograph and finds the page in it: sets LEFT TOP RIGHT BOTTOM (screen) and ZOOM.
-snap() { convert x:root -depth 8 "$SHOT"; }
+snap() { cp "$E2E_FRAMEBUFFER" "$SHOT"; }
 look() {
     local l t r b
-    read -r l t r b < <(e2e_find_page x:root "$WIN" "$SHOT")
+    snap
+    read -r l t r b < <(e2e_find_page "$SHOT" "$WIN")
     LEFT=$((X + l)) TOP=$((Y + t)) RIGHT=$((X + r)) BOTTOM=$((Y + b)) ZOOM=0
     if [ "$l" -ge 0 ]; then
         ZOOM=$(awk -v w=$((r - l + 1)) 'BEGIN { printf "%.4f", w / 612 }')
@@ -83,6 +84,13 @@ pointer_to() {
     sleep 0.15
     [ $# = 0 ] || xdotool "$@"
 }
+# The server draws the pointer into its screen file: out of the window it spoils no photograph.
+park_pointer() { pointer_to $((X + W + 40)) $((Y + H + 10)); }
+# Clicks at a screen point and parks the pointer again.
+click_at() {
+    pointer_to "$1" "$2" click 1
+    park_pointer
+}
 
 # --- waits --------------------------------------------------------------------------------------
 page_differs_from() {
@@ -123,6 +131,7 @@ drag_along() {
     pointer_to "$x2" "$y2"
     sleep 0.2
     xdotool mouseup 1
+    park_pointer
 }
 selection_on_line() {
     look
@@ -146,13 +155,14 @@ answer_text_dialog() {
     local buttons
     buttons=$(e2e_dialog_buttons "$DIALOG")
     [ "$(wc -l <<<"$buttons")" = 2 ] || fail "the dialog '$1' does not show OK and Cancel: '$buttons'"
-    pointer_to $(head -n1 <<<"$buttons") click 1
+    click_at $(head -n1 <<<"$buttons")
     e2e_wait_for 10 "the dialog '$1' to close" dialog_gone "$1"
     e2e_focus
 }
 dialog_gone() { ! xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 
 # --- the session --------------------------------------------------------------------------------
+park_pointer
 # open from the command line: page 1 at 100 %
 e2e_wait_for 15 "the first page" zoom_becomes 1.0
 page_label "$E2E_DIR/label1.miff"
@@ -183,6 +193,7 @@ same "$E2E_DIR/now.miff" "$E2E_DIR/page1.miff" || fail "page 1 looks different a
 read -r cx cy < <(at 306 400)
 pointer_to "$cx" "$cy"
 xdotool keydown ctrl click 5 keyup ctrl
+park_pointer
 e2e_wait_for 10 "Ctrl+wheel down to zoom out to 90 %" zoom_becomes 0.9091
 zoom_label "$E2E_DIR/zoom90.miff"
 same "$E2E_DIR/zoom90.miff" "$E2E_DIR/zoom100.miff" && fail "the zoom label did not change"
@@ -190,6 +201,7 @@ page_label_is "$E2E_DIR/label1.miff" || fail "zooming changed the page label"
 read -r cx cy < <(at 306 400)
 pointer_to "$cx" "$cy"
 xdotool keydown ctrl click 4 keyup ctrl
+park_pointer
 e2e_wait_for 10 "Ctrl+wheel up to zoom back to 100 %" zoom_becomes 1.0
 zoom_label "$E2E_DIR/now.miff"
 same "$E2E_DIR/now.miff" "$E2E_DIR/zoom100.miff" || fail "the zoom label differs back at 100 %"
@@ -296,7 +308,8 @@ DOCK="#1e1f22"
 column_runs() {
     convert "$SHOT" -crop "1x$((H - 32))+${COLUMN}+${Y}" +repage -compress none ppm:- |
         awk -v want="$1" -v not="${2:-}" -v least="${3:-1}" -v oy="$Y" '
-        NR <= 3 { next }
+        /^#/ { next }
+        ++k <= 3 { next }
         { for (f = 1; f <= NF; f++) v[n++] = $f }
         END {
             run = 0
@@ -311,7 +324,8 @@ column_runs() {
 row_run_around() {
     convert "$SHOT" -crop "${W}x1+${X}+$1" +repage -compress none ppm:- |
         awk -v bg="$DOCK" -v ox="$X" -v c=$((COLUMN - X)) '
-        NR <= 3 { next }
+        /^#/ { next }
+        ++k <= 3 { next }
         { for (f = 1; f <= NF; f++) v[n++] = $f }
         END {
             for (x = 0; 3 * x < n; x++) is[x] = sprintf("#%02x%02x%02x", v[3 * x], v[3 * x + 1], v[3 * x + 2]) != bg
@@ -348,7 +362,8 @@ list_rows() {
     convert "$SHOT[$((LIST_RIGHT - LIST_LEFT - 5))x${h}+$((LIST_LEFT + 3))+$((LIST_TOP + 2))]" +repage \
         -colorspace gray -threshold 50% -scale "1x${h}!" -depth 16 -compress none pgm:- |
         awk -v oy=$((LIST_TOP + 2)) '
-        NR <= 3 { next }
+        /^#/ { next }
+        ++k <= 3 { next }
         { for (f = 1; f <= NF; f++) lit[n++] = $f > 0 }
         END {
             run = 0
@@ -364,7 +379,8 @@ panel_buttons() {
     local from=$((LIST_LEFT - 4))
     convert "$SHOT" -crop "$((LIST_RIGHT - LIST_LEFT + 9))x1+${from}+${BUTTON_Y}" +repage -compress none ppm:- |
         awk -v ox="$from" -v oy="$BUTTON_Y" '
-        NR <= 3 { next }
+        /^#/ { next }
+        ++k <= 3 { next }
         { for (f = 1; f <= NF; f++) v[n++] = $f }
         END {
             run = 0
@@ -385,7 +401,7 @@ editor_hidden() { find_notes_panel && [ "$EDITOR_TOP" = 0 ] && [ "$(panel_button
 click_row() {
     local from to
     read -r from to < <(sed -n "${1}p" <<<"$ROWS")
-    pointer_to $((COLUMN - 100)) $(((from + to) / 2)) click 1
+    click_at $((COLUMN - 100)) $(((from + to) / 2))
 }
 
 find_notes_panel && fail "the notes panel shows before Ctrl+Shift+N"
@@ -402,11 +418,11 @@ click_row 2
 e2e_wait_for 10 "the comment's page" page_label_is "$E2E_DIR/label2.miff"
 e2e_wait_for 10 "the comment's rectangle marked" hit_near_line 100
 e2e_wait_for 10 "the note editor with 'Save Changes'" editor_shown
-pointer_to $((COLUMN - 100)) $(((EDITOR_TOP + EDITOR_BOTTOM) / 2)) click 1
+click_at $((COLUMN - 100)) $(((EDITOR_TOP + EDITOR_BOTTOM) / 2))
 press ctrl+a
 xdotool type --delay 30 "A sly fox indeed"
 sleep 0.2
-pointer_to $(panel_buttons | head -n1) click 1
+click_at $(panel_buttons | head -n1)
 e2e_wait_for 10 "the editor to close after saving" editor_hidden
 notes_text
 edited="$LINE2
@@ -423,7 +439,7 @@ rows_are 3 || fail "the list lost an entry after the edit"
 # delete the passage: choose it, "Delete Selected Note", answer Yes
 click_row 1
 e2e_wait_for 10 "the passage chosen, no editor" editor_hidden
-pointer_to $(panel_buttons | tail -n1) click 1
+click_at $(panel_buttons | tail -n1)
 e2e_wait_dialog "Delete Note"
 press alt+y
 e2e_wait_for 10 "the question to close" dialog_gone "Delete Note"
@@ -445,11 +461,11 @@ Check page two\$"
     fail "the deletion changed the other records: '$NOTES_TEXT'"
 
 # switch to the light theme through ☰ (at the title bar's left), &Theme, &Light
-pointer_to $((X + 20)) $((Y + 21)) click 1
+click_at $((X + 20)) $((Y + 21))
 sleep 0.3
 press t
 press l
-pointer_to $((X + W / 4)) $((Y + H / 2))
+park_pointer
 title_is() { snap && [ "$(e2e_pixel "$SHOT" $((X + 200)) $((Y + 21)))" = "$1" ]; }
 e2e_wait_for 10 "the light title bar" title_is "#f1ece0"
 grep -q '^theme=light$' "$SETTINGS" || fail "the switch did not store the theme: $(cat "$SETTINGS")"
@@ -476,6 +492,8 @@ grep -qx 'zoomFactor=1.1' "$SETTINGS" || fail "the zoom was not stored: $(cat "$
 e2e_start_app
 read -r X Y W H < <(e2e_geometry)
 [ "$X $Y $W $H" = "0 0 1200 1000" ] || fail "the window came back at $X $Y $W $H"
+# the X server starts afresh when its last client leaves, with the pointer in the middle of the screen
+park_pointer
 e2e_wait_for 15 "the restored page" zoom_becomes 1.1
 e2e_wait_for 10 "the restored status bar" page_label_is "$E2E_DIR/closing_label.miff"
 zoom_label "$E2E_DIR/now.miff"
