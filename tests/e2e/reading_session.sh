@@ -81,7 +81,7 @@ press() {
 pointer_to() {
     xdotool mousemove "$1" "$2"
     shift 2
-    sleep 0.15
+    sleep 0.05
     [ $# = 0 ] || xdotool "$@"
 }
 # The server draws the pointer into its screen file: out of the window it spoils no photograph.
@@ -125,11 +125,11 @@ drag_along() {
     read -r x2 y2 < <(at "$3" "$1")
     pointer_to "$x1" "$y1"
     xdotool mousedown 1
-    sleep 0.2
+    sleep 0.1
     pointer_to "$xm" "$ym"
-    sleep 0.2
+    sleep 0.1
     pointer_to "$x2" "$y2"
-    sleep 0.2
+    sleep 0.1
     xdotool mouseup 1
     park_pointer
 }
