@@ -14,42 +14,7 @@ sleep 1
 
 e2e_shot "$E2E_DIR/shot.png"; [ -n "${E2E_KEEP:-}" ] && cp "$E2E_DIR/shot.png" "$E2E_KEEP"
 read -r X Y W H < <(e2e_geometry)
-# The page is the tallest band of rows rich in pure white; single white lines (frames, borders)
-# and sparse white text elsewhere in the window do not count.
-read -r LEFT TOP RIGHT BOTTOM < <(convert "$E2E_DIR/shot.png" -crop "${W}x${H}+${X}+${Y}" +repage \
-    -fill black +opaque "#FFFFFF" -compress none pbm:- \
-    | awk 'NR == 1 { next }
-        NR == 2 { w = $1; h = $2; i = 0; next }
-        {
-            # plain PBM: 0 is white, 1 is black, pixel after pixel in rows of w
-            for (f = 1; f <= NF; f++) {
-                if ($f == "0") {
-                    x = i % w; y = int(i / w); n[y]++
-                    if (!(y in lo) || x < lo[y]) lo[y] = x
-                    if (!(y in hi) || x > hi[y]) hi[y] = x
-                }
-                i++
-            }
-        }
-        END {
-            best = 0; run = 0
-            for (y = 0; y < h; y++) {
-                if (n[y] >= 200) {
-                    if (run == 0) start = y
-                    run++
-                    if (run > best) { best = run; top = start; bottom = y }
-                } else {
-                    run = 0
-                }
-            }
-            if (best == 0) { print "-1 -1 -1 -1"; exit }
-            left = lo[top]; right = hi[top]
-            for (y = top; y <= bottom; y++) {
-                if (lo[y] < left) left = lo[y]
-                if (hi[y] > right) right = hi[y]
-            }
-            print left, top, right, bottom
-        }')
+read -r LEFT TOP RIGHT BOTTOM < <(e2e_find_page "$E2E_DIR/shot.png" "${W}x${H}+${X}+${Y}")
 [ "$TOP" -ge 0 ] || fail "no page found on the screen"
 PAGE_W=$((RIGHT - LEFT + 1))
 PAGE_H=$((BOTTOM - TOP + 1))
