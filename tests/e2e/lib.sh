@@ -33,10 +33,12 @@ fail() {
 
 # Starts Xvfb on a free display and exports DISPLAY. The server keeps its screen in the file
 # E2E_FRAMEBUFFER (XWD format): copying it is a photograph far cheaper than asking the server for one.
+# It does not reset when its last client leaves, so a program started again right after the previous
+# one quit finds it ready.
 E2E_FRAMEBUFFER="$E2E_DIR/Xvfb_screen0"
 e2e_start_x() {
     local fd_file="$E2E_DIR/display"
-    Xvfb -displayfd 1 -screen 0 1280x1024x24 -fbdir "$E2E_DIR" -nolisten tcp >"$fd_file" 2>"$E2E_DIR/xvfb.log" &
+    Xvfb -displayfd 1 -screen 0 1280x1024x24 -fbdir "$E2E_DIR" -noreset -nolisten tcp >"$fd_file" 2>"$E2E_DIR/xvfb.log" &
     XVFB_PID=$!
     for _ in $(seq 100); do
         [ -s "$fd_file" ] && break
@@ -163,16 +165,13 @@ e2e_dialog_buttons() {
 }
 
 # The page in a photograph, as "LEFT TOP RIGHT BOTTOM" inside the window's rectangle WxH+X+Y, or
-# "-1 -1 -1 -1"; with a third argument the photograph read (it may be x:root) is also kept in that file.
-# The page is the tallest band of rows rich in pure white (200 pixels or more), and within
+# "-1 -1 -1 -1". The page is the tallest band of rows rich in pure white (200 pixels or more), and within
 # it the columns that are mostly white; single white lines (frames, borders) and sparse white text
 # elsewhere in the window do not count. ImageMagick averages the rows and columns, which keeps it fast.
 e2e_find_page() {
     local white="$E2E_DIR/white.miff" w=${2%%x*} h=${2#*x} top bottom
     h=${h%%+*}
-    local keep=()
-    [ $# -lt 3 ] || keep=(-depth 8 -write "$3")
-    read -r top bottom < <(convert "$1" "${keep[@]}" -crop "$2" +repage -fill black +opaque "#FFFFFF" -colorspace gray \
+    read -r top bottom < <(convert "$1" -crop "$2" +repage -fill black +opaque "#FFFFFF" -colorspace gray \
         -write "$white" -scale "1x${h}!" -depth 16 -compress none pgm:- |
         awk -v w="$w" '/^#/ { next }
         ++k <= 3 { next }

@@ -492,8 +492,6 @@ grep -qx 'zoomFactor=1.1' "$SETTINGS" || fail "the zoom was not stored: $(cat "$
 e2e_start_app
 read -r X Y W H < <(e2e_geometry)
 [ "$X $Y $W $H" = "0 0 1200 1000" ] || fail "the window came back at $X $Y $W $H"
-# the X server starts afresh when its last client leaves, with the pointer in the middle of the screen
-park_pointer
 e2e_wait_for 15 "the restored page" zoom_becomes 1.1
 e2e_wait_for 10 "the restored status bar" page_label_is "$E2E_DIR/closing_label.miff"
 zoom_label "$E2E_DIR/now.miff"
