@@ -186,9 +186,18 @@ void MainWindow::saveNoteChanges()
     if (record.isEmpty())
         return;
     const QString notesPath = currentNotesFile();
-    if (!notesPath.isEmpty())
-        NotesStore::replaceRecord(notesPath, note, record);
+    if (!notesPath.isEmpty() && NotesStore::replaceRecord(notesPath, note, record) == NotesStore::EditResult::Done) {
+        refreshNotesList();
+        return;
+    }
+    QMessageBox::warning(this, QStringLiteral("Error"), QStringLiteral("Could not save the change to the notes file."));
+    const bool dockShown = !notesDock->isHidden();
     refreshNotesList();
+    // the refresh only hid the editor, so what was typed is still in it: keep it in view to be copied, and
+    // the dock around it too, which the refresh hides when no note is left (the file gone)
+    noteEditor->show();
+    if (dockShown)
+        notesDock->show();
 }
 
 void MainWindow::deleteSelectedNote()
@@ -207,7 +216,8 @@ void MainWindow::deleteSelectedNote()
     if (!noteOfItem(selectedNoteItem, &note))
         return;
     const QString notesPath = currentNotesFile();
-    if (!notesPath.isEmpty())
-        NotesStore::removeRecord(notesPath, note);
+    if (notesPath.isEmpty() || NotesStore::removeRecord(notesPath, note) != NotesStore::EditResult::Done)
+        QMessageBox::warning(
+            this, QStringLiteral("Error"), QStringLiteral("Could not delete the note from the notes file."));
     refreshNotesList();
 }

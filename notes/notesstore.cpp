@@ -48,18 +48,27 @@ QString decodeNotes(const QByteArray &bytes)
     return decoder.decode(withoutReturns);
 }
 
-bool readNotesText(const QString &notesPath, QString *text)
+// The file as it lies on disk, carriage returns and all; decodeNotes makes the text from it.
+static bool readNotesBytes(const QString &notesPath, QByteArray *bytes)
 {
     QFile file(notesPath);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray bytes = file.readAll();
-    file.close();
+    *bytes = file.readAll();
+    // a read that stopped part-way would hand an edit less than the whole file to write back
+    return file.error() == QFileDevice::NoError;
+}
+
+bool readNotesText(const QString &notesPath, QString *text)
+{
+    QByteArray bytes;
+    if (!readNotesBytes(notesPath, &bytes))
+        return false;
     *text = decodeNotes(bytes);
     return true;
 }
 
-QList<Note> parseNotes(const QString &text)
+QList<Note> parseNotes(const QString &text, bool *complete)
 {
     static const QRegularExpression headerPattern(QStringLiteral(
         "\\n\\nPage (\\d+)( NOTE)? \\((.*?)\\)(?: \\[([\\d\\.-]+),([\\d\\.-]+),([\\d\\.-]+),([\\d\\.-]+)\\])?\\n"));
@@ -70,6 +79,10 @@ QList<Note> parseNotes(const QString &text)
     QRegularExpressionMatchIterator it = headerPattern.globalMatch(text);
     while (it.hasNext())
         matches.append(it.next());
+    // a match that fails on an error (the match limit, on a very long line) ends the loop just as the
+    // end of the text does; only the iterator's validity tells the two apart
+    if (complete)
+        *complete = it.isValid();
 
     QList<Note> notes;
     notes.reserve(matches.size());
@@ -86,13 +99,15 @@ QList<Note> parseNotes(const QString &text)
         }
         const qsizetype bodyStart = m.capturedEnd(0);
         const QString body = text.mid(bodyStart, note.end - bodyStart).trimmed();
+        const qsizetype separator = m.hasCaptured(2) ? -1 : body.indexOf(commentSeparator);
         if (m.hasCaptured(2)) {
             note.type = NoteType::PageNote;
             note.text = body;
-        } else if (body.contains(commentSeparator)) {
+        } else if (separator >= 0) {
             note.type = NoteType::Comment;
-            note.text = body.section(commentSeparator, 0, 0);
-            note.comment = body.section(commentSeparator, 1, 1);
+            note.text = body.left(separator);
+            // all the rest, further separators too: the editor shows it whole and an edit writes it back whole
+            note.comment = body.mid(separator + commentSeparator.size());
         } else {
             note.type = NoteType::Passage;
             note.text = body;
@@ -199,30 +214,65 @@ bool appendRecord(const QString &notesPath, const QString &record)
     return true;
 }
 
+// Every field: the user changes or deletes the record that the list showed, and an edit writes its passage
+// and rectangle back as they were parsed.
 static bool sameRecord(const Note &a, const Note &b)
 {
     return a.start == b.start && a.end == b.end && a.type == b.type && a.page == b.page && a.timestamp == b.timestamp
-        && a.text == b.text;
+        && a.text == b.text && a.comment == b.comment && a.rect == b.rect;
 }
 
-// Replaces the note's range by the replacement, if the file still holds that very record there.
+// Where a record boundary at `offset` of the decoded text lies among the file's bytes, or -1. A boundary
+// is the end of the text or a line feed, and the decoder neither drops nor makes line feeds (a broken
+// sequence before one turns into replacement characters and the line feed stays), so it is the line feed
+// of the same count among the bytes; carriage returns right before it belong to that line break.
+static qsizetype byteOffset(const QByteArray &bytes, const QString &text, qint64 offset)
+{
+    if (offset == text.size())
+        return bytes.size();
+    if (offset < 0 || offset > text.size() || text.at(offset) != QLatin1Char('\n'))
+        return -1;
+    qsizetype before = QStringView(text).left(offset).count(QLatin1Char('\n'));
+    qsizetype at = -1;
+    do
+        at = bytes.indexOf('\n', at + 1);
+    while (at >= 0 && before-- > 0);
+    while (at > 0 && bytes.at(at - 1) == '\r')
+        --at;
+    return at;
+}
+
+// Replaces the note's range by the replacement, if the file still holds that very record there. Only the
+// record's own bytes change.
 static EditResult rewriteRange(const QString &notesPath, const Note &note, const QString &replacement)
 {
-    QString content;
-    if (!readNotesText(notesPath, &content))
+    QByteArray bytes;
+    if (!readNotesBytes(notesPath, &bytes))
         return EditResult::OpenFailed;
-    const QList<Note> present = parseNotes(content);
+    const QString content = decodeNotes(bytes);
+    bool complete = false;
+    const QList<Note> present = parseNotes(content, &complete);
+    if (!complete)
+        return EditResult::ScanFailed;
     const bool stillThere
         = std::any_of(present.cbegin(), present.cend(), [&](const Note &n) { return sameRecord(n, note); });
     if (!stillThere)
         return EditResult::Stale;
-    content.replace(note.start, note.end - note.start, replacement);
+    const qsizetype from = byteOffset(bytes, content, note.start);
+    const qsizetype to = byteOffset(bytes, content, note.end);
+    if (from < 0 || to < from)
+        return EditResult::Stale;
+    QByteArray replacementBytes = replacement.toUtf8();
+#ifdef Q_OS_WIN
+    // the line ends that text mode gives the records appended on this platform
+    replacementBytes.replace("\n", "\r\n");
+#endif
+    bytes.replace(from, to - from, replacementBytes);
 
     // a new file renamed over the old one: a failed write or a crash leaves the old text whole
     QSaveFile file(notesPath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+    if (!file.open(QIODevice::WriteOnly))
         return EditResult::WriteFailed;
-    const QByteArray bytes = content.toUtf8();
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
         file.commit();

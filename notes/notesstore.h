@@ -13,12 +13,14 @@ namespace NotesStore {
 // What became of a replacement or a removal.
 enum class EditResult {
     Done,
-    // the file did not open for reading
+    // the file did not open, or could not be read whole
     OpenFailed,
     // the file no longer holds the record at its range, so nothing was touched
     Stale,
     // the new text could not be written; the old file is left as it was
     WriteFailed,
+    // the scan of the file stopped on an error, so its records are not known and nothing was touched
+    ScanFailed,
 };
 
 QString notesFileName(const QString &bookPath);
@@ -28,7 +30,9 @@ QString notesFilePathForWriting(const QString &bookPath, const QString &notesDir
 // The text every offset refers to: carriage returns dropped, UTF-8 with a leading byte-order mark skipped.
 QString decodeNotes(const QByteArray &bytes);
 bool readNotesText(const QString &notesPath, QString *text);
-QList<Note> parseNotes(const QString &text);
+// `complete` becomes false when the scan stopped on an error: the records after that point are unknown,
+// and the last one listed may run on over them.
+QList<Note> parseNotes(const QString &text, bool *complete = nullptr);
 QList<Note> parseNotesFile(const QString &notesPath);
 
 // A coordinate in plain decimal form with six significant digits, never in exponent form.
@@ -43,6 +47,8 @@ QString editedRecord(const Note &note, const QString &newText);
 
 // Appends at the end; a write that fails after the open is cut back, so no half record stays.
 bool appendRecord(const QString &notesPath, const QString &record);
+// Both work on the file's bytes: everything outside the record's range, bytes that are not UTF-8,
+// carriage returns and a byte-order mark included, stays as it was.
 EditResult replaceRecord(const QString &notesPath, const Note &note, const QString &record);
 EditResult removeRecord(const QString &notesPath, const Note &note);
 

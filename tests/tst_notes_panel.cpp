@@ -6,6 +6,7 @@
 #include "notesstore.h"
 #include "pdfbuilder.h"
 #include "viewerwidget.h"
+#include "writelimit.h"
 
 #include <QAction>
 #include <QDir>
@@ -17,7 +18,10 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCursor>
 #include <QTextEdit>
+
+#include <optional>
 
 using namespace NotesStore;
 
@@ -58,6 +62,8 @@ private slots:
     void deleteTheLastNote();
     void deleteAfterTheFileChanged();
     void editAfterTheFileChanged();
+    void failedChangeIsSaid_data();
+    void failedChangeIsSaid();
     void notesDirectory();
     void notesDirectoryCancelled();
     void showNotesToggles();
@@ -367,6 +373,8 @@ void TestWindow::deleteAfterTheFileChanged()
     answerer.then(ModalAnswerer::standardButton(QMessageBox::Yes));
     window.deleteSelectedNote();
     QCOMPARE(readBytes(notesPath), changed);
+    QCOMPARE(answerer.titles, (QStringList {QStringLiteral("Delete Note"), QStringLiteral("Error")}));
+    QCOMPARE(answerer.texts.last(), QStringLiteral("Could not delete the note from the notes file."));
     // the list now describes the file as it is
     QCOMPARE(window.notesList->count(), 2);
     QCOMPARE(window.notesList->item(1)->data(Qt::UserRole).value<Note>().start,
@@ -382,9 +390,79 @@ void TestWindow::editAfterTheFileChanged()
     const QByteArray changed = pageNoteRecord(1, stamp, "first, changed elsewhere").toUtf8();
     QVERIFY(writeBytes(notesPath, changed));
     window.noteEditor->setPlainText(QStringLiteral("mine"));
+    ModalAnswerer answerer;
     window.saveNoteChanges();
     QCOMPARE(readBytes(notesPath), changed);
+    QCOMPARE(answerer.titles, QStringList {QStringLiteral("Error")});
+    QCOMPARE(answerer.texts, QStringList {QStringLiteral("Could not save the change to the notes file.")});
     QCOMPARE(window.notesList->count(), 1);
+    QCOMPARE(window.noteEditor->toPlainText(), QStringLiteral("mine"));
+}
+
+void TestWindow::failedChangeIsSaid_data()
+{
+    QTest::addColumn<bool>("remove");
+    // a disk too full for the new file, or else the file removed by another program
+    QTest::addColumn<bool>("diskFull");
+    QTest::newRow("edit, disk full") << false << true;
+    QTest::newRow("edit, file removed elsewhere") << false << false;
+    QTest::newRow("deletion, disk full") << true << true;
+    QTest::newRow("deletion, file removed elsewhere") << true << false;
+}
+
+void TestWindow::failedChangeIsSaid()
+{
+    QFETCH(bool, remove);
+    QFETCH(bool, diskFull);
+    writeNotes({pageNoteRecord(1, stamp, "short"), pageNoteRecord(2, stamp, QString(20000, QLatin1Char('w')))});
+    MainWindow window;
+    window.openDocument(book, 0);
+    window.show();
+    window.notesDock->show();
+    window.onNoteClicked(window.notesList->item(0));
+    window.noteEditor->moveCursor(QTextCursor::End);
+    QTest::keyClicks(window.noteEditor, QStringLiteral(", and a thought worth keeping"));
+    const QString typed = QStringLiteral("short, and a thought worth keeping");
+    QCOMPARE(window.noteEditor->toPlainText(), typed);
+    if (!diskFull)
+        QVERIFY(QFile::remove(notesPath));
+
+    ModalAnswerer answerer;
+    if (remove)
+        answerer.then(ModalAnswerer::standardButton(QMessageBox::Yes));
+    {
+        // the rewritten file needs some 20,000 bytes
+        std::optional<WriteLimit> limit;
+        if (diskFull) {
+            limit.emplace(4096);
+            QVERIFY(limit->isActive());
+        }
+        if (remove)
+            window.deleteSelectedNote();
+        else
+            window.saveNoteChanges();
+    }
+
+    const QString said = remove ? QStringLiteral("Could not delete the note from the notes file.")
+                                : QStringLiteral("Could not save the change to the notes file.");
+    const QStringList titles = remove ? QStringList {QStringLiteral("Delete Note"), QStringLiteral("Error")}
+                                      : QStringList {QStringLiteral("Error")};
+    QCOMPARE(answerer.titles, titles);
+    QCOMPARE(answerer.texts.last(), said);
+    if (diskFull)
+        QCOMPARE(QString::fromUtf8(readBytes(notesPath)), records.join(QString()));
+    else
+        QVERIFY(!QFile::exists(notesPath));
+
+    // the list shows the file as it now is
+    QCOMPARE(window.notesList->count(), diskFull ? 2 : 0);
+    QVERIFY(window.selectedNoteItem == nullptr);
+    if (!remove) {
+        // the text stays in view, to be copied
+        QVERIFY(window.notesDock->isVisible());
+        QVERIFY(window.noteEditor->isVisible());
+        QCOMPARE(window.noteEditor->toPlainText(), typed);
+    }
 }
 
 void TestWindow::notesDirectory()

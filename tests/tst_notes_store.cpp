@@ -10,6 +10,8 @@
 
 using namespace NotesStore;
 
+Q_DECLARE_METATYPE(NotesStore::EditResult)
+
 class TestNotesStore : public QObject
 {
     Q_OBJECT
@@ -39,6 +41,8 @@ private slots:
     void staleRecordIsLeftAlone();
     void failedRewriteKeepsTheOldFile_data();
     void failedRewriteKeepsTheOldFile();
+    void editsKeepWhatTheyDoNotOwn_data();
+    void editsKeepWhatTheyDoNotOwn();
 
     void appendCreatesAndAppends();
     void appendToMissingFolderFails();
@@ -147,10 +151,10 @@ void TestNotesStore::parse_data()
         << passageRecord(1, stamp, r, QStringLiteral("before\n\nCOMMENT: after")) << 1 << int(NoteType::Comment) << 1
         << "before"
         << "after" << r;
-    QTest::newRow("comment holding the separator is cut")
+    QTest::newRow("comment holding the separator is kept whole")
         << commentRecord(1, stamp, r, QStringLiteral("text"), QStringLiteral("one\n\nCOMMENT: two")) << 1
         << int(NoteType::Comment) << 1 << "text"
-        << "one" << r;
+        << "one\n\nCOMMENT: two" << r;
     QTest::newRow("empty comment reads as passage")
         << commentRecord(4, stamp, r, QStringLiteral("text"), QString()) << 1 << int(NoteType::Passage) << 4
         << "text\n\nCOMMENT:" << QString() << r;
@@ -392,7 +396,8 @@ void TestNotesStore::byteOrderMarkDoesNotShiftOffsets()
     QCOMPARE(notes.size(), 2);
     QCOMPARE(notes.at(0).start, qint64(0));
     QCOMPARE(removeRecord(path, notes.at(0)), EditResult::Done);
-    QCOMPARE(QString::fromUtf8(readBytes(path)), second);
+    // the mark stands before the record and is none of its bytes
+    QCOMPARE(readBytes(path), QByteArray("\xEF\xBB\xBF") + second.toUtf8());
 }
 
 void TestNotesStore::staleRecordIsLeftAlone_data()
@@ -462,6 +467,101 @@ void TestNotesStore::failedRewriteKeepsTheOldFile()
     QCOMPARE(readBytes(path), old);
     const QStringList leftovers = QDir(dir.path()).entryList({QStringLiteral("rewrite_NOTES.txt*")}, QDir::Files);
     QCOMPARE(leftovers, QStringList {QStringLiteral("rewrite_NOTES.txt")});
+}
+
+// A change of one record leaves every byte it does not own as it was, or it is refused and leaves
+// the whole file as it was.
+void TestNotesStore::editsKeepWhatTheyDoNotOwn_data()
+{
+    QTest::addColumn<QByteArray>("listed");
+    // the file when the change is made, when another program changed it after the list was read
+    QTest::addColumn<QByteArray>("present");
+    QTest::addColumn<int>("target");
+    QTest::addColumn<bool>("remove");
+    // what the user adds to the text that the editor showed
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<EditResult>("result");
+    QTest::addColumn<QByteArray>("expected");
+
+    const QRectF r(1, 2, 3, 4);
+    const QString comment = commentRecord(1, stamp, r, QStringLiteral("passage one"), QStringLiteral("comment one"));
+    const QString pageNote = pageNoteRecord(3, stamp, QStringLiteral("page note"));
+    // saved by another editor; its last byte, a lone lead byte in UTF-8, stands right before the next line feeds
+    const QByteArray latin1 = passageRecord(2, stamp, r, QStringLiteral("caf\u00e9 na\u00efve caf\u00e9")).toLatin1();
+    const QByteArray bom("\xEF\xBB\xBF");
+    auto crlf = [](QByteArray bytes) { return bytes.replace("\n", "\r\n"); };
+
+    const QByteArray mixed = comment.toUtf8() + latin1 + pageNote.toUtf8();
+    QTest::newRow("Latin-1 record beside the deleted one")
+        << mixed << mixed << 0 << true << QString() << EditResult::Done << latin1 + pageNote.toUtf8();
+    QTest::newRow("Latin-1 record beside the edited one")
+        << mixed << mixed << 2 << false << QStringLiteral(" edited") << EditResult::Done
+        << comment.toUtf8() + latin1 + pageNoteRecord(3, stamp, QStringLiteral("page note edited")).toUtf8();
+    const QByteArray windows = bom + crlf(mixed);
+    QTest::newRow("Latin-1 record, CRLF and a mark beside the edited one")
+        << windows << windows << 0 << false << QStringLiteral(" edited") << EditResult::Done
+        << bom
+            + commentRecord(1, stamp, r, QStringLiteral("passage one"), QStringLiteral("comment one edited")).toUtf8()
+            + crlf(latin1 + pageNote.toUtf8());
+    QTest::newRow("Latin-1 record, CRLF and a mark beside the deleted one")
+        << windows << windows << 2 << true << QString() << EditResult::Done << bom + crlf(comment.toUtf8() + latin1);
+
+    const QByteArray joined = (commentRecord(1, stamp, r, QStringLiteral("passage"),
+                                   QStringLiteral("first thought\n\nCOMMENT: second thought"))
+        + pageNote)
+                                  .toUtf8();
+    QTest::newRow("comment holding the separator, edited")
+        << joined << joined << 0 << false << QStringLiteral(" and a third") << EditResult::Done
+        << (commentRecord(1, stamp, r, QStringLiteral("passage"),
+                QStringLiteral("first thought\n\nCOMMENT: second thought and a third"))
+               + pageNote)
+               .toUtf8();
+
+    // a header begun and never closed on a line so long that the header pattern gives up on it
+    const QByteArray unscanned
+        = comment.toUtf8() + "\n\nPage 2 (" + QByteArray(11'000'000, 'x') + "\n" + pageNote.toUtf8();
+    QTest::newRow("scan error, then a deletion")
+        << unscanned << unscanned << 0 << true << QString() << EditResult::ScanFailed << unscanned;
+    QTest::newRow("scan error, then an edit")
+        << unscanned << unscanned << 0 << false << QStringLiteral(" edited") << EditResult::ScanFailed << unscanned;
+
+    const QByteArray listed = (comment + pageNote).toUtf8();
+    const QByteArray moved
+        = (commentRecord(1, stamp, QRectF(5, 6, 7, 8), QStringLiteral("passage one"), QStringLiteral("comment one"))
+            + pageNote)
+              .toUtf8();
+    QTest::newRow("stale record, its rectangle moved elsewhere, edited")
+        << listed << moved << 0 << false << QStringLiteral(" edited") << EditResult::Stale << moved;
+    const QByteArray reworded
+        = (commentRecord(1, stamp, r, QStringLiteral("passage one"), QStringLiteral("comment won")) + pageNote)
+              .toUtf8();
+    QTest::newRow("stale record, its comment reworded elsewhere, deleted")
+        << listed << reworded << 0 << true << QString() << EditResult::Stale << reworded;
+}
+
+void TestNotesStore::editsKeepWhatTheyDoNotOwn()
+{
+    QFETCH(QByteArray, listed);
+    QFETCH(QByteArray, present);
+    QFETCH(int, target);
+    QFETCH(bool, remove);
+    QFETCH(QString, typed);
+    QFETCH(EditResult, result);
+    QFETCH(QByteArray, expected);
+
+    const QString path = dir.filePath(QStringLiteral("own_NOTES.txt"));
+    QVERIFY(writeBytes(path, listed));
+    const QList<Note> notes = parseNotesFile(path);
+    QVERIFY(target < notes.size());
+    const Note note = notes.at(target);
+    if (present != listed)
+        QVERIFY(writeBytes(path, present));
+
+    const QString shown = note.type == NoteType::Comment ? note.comment : note.text;
+    const EditResult got
+        = remove ? removeRecord(path, note) : replaceRecord(path, note, editedRecord(note, shown + typed));
+    QCOMPARE(got, result);
+    QCOMPARE(readBytes(path), expected);
 }
 
 void TestNotesStore::appendCreatesAndAppends()
