@@ -50,8 +50,9 @@ public:
     QImage renderCurrentPage(double zoom, bool invert) const;
     // Boxes of every character of the page, in zoomed pixels, in structured-text order.
     QList<QRectF> charRects(int page, double zoom) const;
-    // MuPDF's selection on the current page between the corners of a rectangle in zoomed pixels.
-    QString selectedText(const QRectF &rect, double zoom) const;
+    // The text of the characters first to last (indices into charRects) of the current page, joined as
+    // MuPDF's selection copy joins them: a line feed at each line end the run passes.
+    QString selectedText(int first, int last) const;
     QList<TocEntry> tableOfContents() const;
     QList<SearchResult> search(const QString &query) const;
 

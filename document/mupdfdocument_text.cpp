@@ -4,8 +4,6 @@
 
 #include <mupdf/fitz.h>
 
-#include <algorithm>
-
 QList<QRectF> MuPdfDocument::charRects(int page, double zoom) const
 {
     QList<QRectF> rects;
@@ -46,41 +44,70 @@ QList<QRectF> MuPdfDocument::charRects(int page, double zoom) const
     return rects;
 }
 
-QString MuPdfDocument::selectedText(const QRectF &rect, double zoom) const
+namespace {
+
+// The walk of charRects, so that an index means the same character here as in the page view; the
+// characters and line ends are written as fz_copy_selection writes them.
+void appendChars(fz_context *ctx, fz_stext_page *text, int first, int last, fz_buffer *out)
+{
+    int index = 0;
+    // line ends passed since the last character written: only a later character makes them count
+    int lineEnds = 0;
+    for (fz_stext_block *block = text->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        for (fz_stext_line *line = block->u.t.first_line; line; line = line->next) {
+            for (fz_stext_char *ch = line->first_char; ch; ch = ch->next) {
+                if (index >= first) {
+                    for (; lineEnds > 0; --lineEnds)
+                        fz_append_byte(ctx, out, '\n');
+                    fz_append_rune(ctx, out, ch->c < 32 ? FZ_REPLACEMENT_CHARACTER : ch->c);
+                }
+                if (index == last)
+                    return;
+                ++index;
+            }
+            if (index > first)
+                ++lineEnds;
+        }
+    }
+}
+
+} // namespace
+
+QString MuPdfDocument::selectedText(int first, int last) const
 {
     QString result;
-    if (!doc || pageIndex < 0 || pageIndex >= numPages)
+    if (!doc || pageIndex < 0 || pageIndex >= numPages || first < 0 || last < first)
         return result;
 
     fz_page *pg = nullptr;
     fz_stext_page *text = nullptr;
-    char *copied = nullptr;
+    fz_buffer *joined = nullptr;
+    bool read = false;
     fz_var(pg);
     fz_var(text);
-    fz_var(copied);
+    fz_var(joined);
+    fz_var(read);
     fz_try(ctx)
     {
         pg = fz_load_page(ctx, doc, pageIndex);
         text = fz_new_stext_page_from_page(ctx, pg, nullptr);
-        const float z = static_cast<float>(zoom);
-        const fz_matrix m = fz_invert_matrix(fz_scale(z, z));
-        const fz_point p1
-            = fz_transform_point(fz_make_point(static_cast<float>(rect.left()), static_cast<float>(rect.top())), m);
-        const fz_point p2
-            = fz_transform_point(fz_make_point(static_cast<float>(rect.right()), static_cast<float>(rect.bottom())), m);
-        // ordered after the transform, so a rectangle of negative size selects like its normalised form
-        const fz_point a = fz_make_point(std::min(p1.x, p2.x), std::min(p1.y, p2.y));
-        const fz_point b = fz_make_point(std::max(p1.x, p2.x), std::max(p1.y, p2.y));
-        copied = fz_copy_selection(ctx, text, a, b, 0);
+        joined = fz_new_buffer(ctx, 256);
+        appendChars(ctx, text, first, last, joined);
+        read = true;
     }
     fz_catch(ctx)
     {
         qWarning().noquote() << "Failed to get selected text:" << fz_caught_message(ctx);
     }
     // decoded outside the try: the string must not live across a MuPDF call that can throw
-    if (copied)
-        result = QString::fromUtf8(copied);
-    fz_free(ctx, copied);
+    if (read) {
+        unsigned char *data = nullptr;
+        const size_t size = fz_buffer_storage(ctx, joined, &data);
+        result = QString::fromUtf8(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    }
+    fz_drop_buffer(ctx, joined);
     fz_drop_stext_page(ctx, text);
     fz_drop_page(ctx, pg);
     return result;

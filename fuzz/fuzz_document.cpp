@@ -55,8 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     MuPdfDocument document(context(), path);
     if (document.load() && document.pageCount() > 0) {
         document.renderCurrentPage(0.25, true);
-        document.charRects(0, 1.0);
-        document.selectedText(QRectF(0, 0, 300, 300), 1.0);
+        const qsizetype chars = document.charRects(0, 1.0).size();
+        document.selectedText(0, int(chars) - 1);
         document.pageSize(0);
         document.tableOfContents();
         document.search(QStringLiteral("e"));

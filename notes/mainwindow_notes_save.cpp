@@ -121,7 +121,7 @@ void MainWindow::showPageContextMenu(QPoint pos)
     MuPdfDocument *document = currentDocument();
     if (view->hasSelection() && document) {
         // taken now: the entries act on the text the user saw selected when the menu opened
-        const QString text = document->selectedText(QRectF(selectionRect), settings.zoomFactor);
+        const QString text = document->selectedText(selectionFirst, selectionLast);
         if (!text.trimmed().isEmpty()) {
             connect(menu.addAction(QStringLiteral("Copy - ctrl + c")), &QAction::triggered, this,
                 [this, text] { copySelection(text); });
@@ -145,7 +145,7 @@ bool MainWindow::keptSelectionText(QString *text) const
     const MuPdfDocument *document = currentDocument();
     if (!document)
         return false;
-    *text = document->selectedText(QRectF(selectionRect), settings.zoomFactor);
+    *text = document->selectedText(selectionFirst, selectionLast);
     return true;
 }
 

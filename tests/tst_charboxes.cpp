@@ -8,7 +8,7 @@
 
 #include <mupdf/fitz.h>
 
-// Character boxes and the text under a selection rectangle, read through MuPDF's structured text.
+// Character boxes and the text of a range of them, read through MuPDF's structured text.
 class TestCharBoxes : public QObject
 {
     Q_OBJECT
@@ -22,14 +22,14 @@ private slots:
     void boxesAreScaledInSinglePrecision();
     void outOfRangeGivesNothingSilently_data();
     void outOfRangeGivesNothingSilently();
-    void selectedTextRunsBetweenTheCorners_data();
-    void selectedTextRunsBetweenTheCorners();
+    void selectedTextIsTheRangeOfCharacters_data();
+    void selectedTextIsTheRangeOfCharacters();
+    void selectedTextJoinsLinesAsMuPdfDoes();
     void selectedTextReadsTheCurrentPage();
     void failingPageWarnsAndGivesNothing();
 
 private:
     QString writePdf(const PdfBuilder &pdf, const QString &name);
-    static QRectF unite(const QList<QRectF> &boxes, int first, int last);
 
     fz_context *ctx = nullptr;
     QTemporaryDir dir;
@@ -56,14 +56,6 @@ QString TestCharBoxes::writePdf(const PdfBuilder &pdf, const QString &name)
     return path;
 }
 
-QRectF TestCharBoxes::unite(const QList<QRectF> &boxes, int first, int last)
-{
-    QRectF r;
-    for (int i = first; i <= last; ++i)
-        r = r.united(boxes.at(i));
-    return r;
-}
-
 void TestCharBoxes::imagePageHasNoBoxesAndNoText()
 {
     PdfBuilder pdf;
@@ -71,7 +63,7 @@ void TestCharBoxes::imagePageHasNoBoxesAndNoText()
     MuPdfDocument doc(ctx, writePdf(pdf, QStringLiteral("image.pdf")));
     QVERIFY(doc.load());
     QVERIFY(doc.charRects(0, 1.0).isEmpty());
-    QCOMPARE(doc.selectedText(QRectF(0, 0, 612, 792), 1.0), QString());
+    QCOMPARE(doc.selectedText(0, 100), QString());
 }
 
 void TestCharBoxes::linesFollowEachOtherWithoutSeparators()
@@ -92,7 +84,7 @@ void TestCharBoxes::linesFollowEachOtherWithoutSeparators()
     QCOMPARE(boxes.at(11).left(), boxes.at(0).left());
     for (int i = 12; i < 22; ++i)
         QCOMPARE(boxes.at(i).top(), boxes.at(11).top());
-    QCOMPARE(doc.selectedText(boxes.at(5), 1.0), QStringLiteral(" "));
+    QCOMPARE(doc.selectedText(5, 5), QStringLiteral(" "));
 }
 
 void TestCharBoxes::boxesAreScaledInSinglePrecision_data()
@@ -157,52 +149,108 @@ void TestCharBoxes::outOfRangeGivesNothingSilently()
     QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
     QVERIFY(doc.charRects(page, 1.0).isEmpty());
     if (!loaded)
-        QCOMPARE(doc.selectedText(QRectF(0, 0, 612, 792), 1.0), QString());
+        QCOMPARE(doc.selectedText(0, 2), QString());
 }
 
-void TestCharBoxes::selectedTextRunsBetweenTheCorners_data()
+void TestCharBoxes::selectedTextIsTheRangeOfCharacters_data()
 {
     QTest::addColumn<int>("first");
     QTest::addColumn<int>("last");
-    QTest::addColumn<double>("zoom");
-    QTest::addColumn<bool>("reversed");
     QTest::addColumn<QString>("expected");
 
     // "Hello world" is boxes 0 to 10, "second line" 11 to 21, "third and last" 22 to 35
-    QTest::newRow("one word") << 6 << 10 << 1.0 << false << QStringLiteral("world");
-    QTest::newRow("one word at zoom 2") << 6 << 10 << 2.0 << false << QStringLiteral("world");
-    QTest::newRow("one word at zoom 0.5") << 6 << 10 << 0.5 << false << QStringLiteral("world");
-    QTest::newRow("a space") << 5 << 5 << 1.0 << false << QStringLiteral(" ");
-    // the enclosing rectangle reaches left to the start of the second line, so its top-left corner
-    // lies before "Hello": the text runs from there, with one line feed per line end
-    QTest::newRow("into the next line") << 8 << 14 << 1.0 << false << QStringLiteral("Hello world\nsecond line");
-    QTest::newRow("into the next line, reversed")
-        << 8 << 14 << 1.0 << true << QStringLiteral("Hello world\nsecond line");
-    QTest::newRow("three lines") << 0 << 35 << 1.0 << false
-                                 << QStringLiteral("Hello world\nsecond line\nthird and last");
+    QTest::newRow("one word") << 6 << 10 << QStringLiteral("world");
+    QTest::newRow("a space") << 5 << 5 << QStringLiteral(" ");
+    QTest::newRow("mid-line into the next line") << 8 << 13 << QStringLiteral("rld\nsec");
+    QTest::newRow("a whole line, no line feed after it") << 11 << 21 << QStringLiteral("second line");
+    QTest::newRow("from the last character of a line") << 10 << 11 << QStringLiteral("d\ns");
+    QTest::newRow("three lines") << 0 << 35 << QStringLiteral("Hello world\nsecond line\nthird and last");
+    QTest::newRow("past the last character") << 30 << 1000 << QStringLiteral("d last");
+    QTest::newRow("no first character") << -1 << 5 << QString();
+    QTest::newRow("last before first") << 10 << 6 << QString();
+    QTest::newRow("beyond the page's characters") << 40 << 50 << QString();
 }
 
-void TestCharBoxes::selectedTextRunsBetweenTheCorners()
+void TestCharBoxes::selectedTextIsTheRangeOfCharacters()
 {
     QFETCH(int, first);
     QFETCH(int, last);
-    QFETCH(double, zoom);
-    QFETCH(bool, reversed);
     QFETCH(QString, expected);
 
     PdfBuilder pdf;
     pdf.addTextPage({QStringLiteral("Hello world"), QStringLiteral("second line"), QStringLiteral("third and last")});
     MuPdfDocument doc(ctx, writePdf(pdf, QStringLiteral("select.pdf")));
     QVERIFY(doc.load());
+    QCOMPARE(doc.charRects(0, 1.0).size(), 36);
 
-    const QList<QRectF> boxes = doc.charRects(0, zoom);
-    QCOMPARE(boxes.size(), 36);
-    QRectF rect = unite(boxes, first, last);
-    if (reversed)
-        rect = QRectF(rect.bottomRight(), rect.topLeft());
-    const QString text = doc.selectedText(rect, zoom);
-    QCOMPARE(text, expected);
-    QVERIFY(!text.contains(QLatin1Char('\r')));
+    QTest::failOnWarning(QRegularExpression(QStringLiteral(".*")));
+    QCOMPARE(doc.selectedText(first, last), expected);
+}
+
+void TestCharBoxes::selectedTextJoinsLinesAsMuPdfDoes()
+{
+    // a title, an indented line, two columns side by side, and control characters mapped through
+    // /F2 ('a' is U+0001, 'b' U+001F, 'c' a tab), so that every way of joining the text shows
+    PdfBuilder pdf;
+    pdf.setF2ToUnicode({{'a', U'\u0001'}, {'b', U'\u001F'}, {'c', U'\u0009'}});
+    pdf.addContentPage("BT /F1 20 Tf 72 720 Td (A Title Of The Book) Tj ET\n"
+                       "BT /F1 12 Tf 72 690 Td (The first line runs on) Tj ET\n"
+                       "BT /F1 12 Tf 90 675 Td (and the second starts further right) Tj ET\n"
+                       "BT /F2 12 Tf 72 660 Td (xaxbxcx) Tj ET\n"
+                       "BT /F1 12 Tf 72 600 Td (Left column one) Tj ET\n"
+                       "BT /F1 12 Tf 72 585 Td (Left column two) Tj ET\n"
+                       "BT /F1 12 Tf 320 600 Td (Right column one) Tj ET\n"
+                       "BT /F1 12 Tf 320 585 Td (Right column two) Tj ET\n");
+    MuPdfDocument doc(ctx, writePdf(pdf, QStringLiteral("mixed.pdf")));
+    QVERIFY(doc.load());
+
+    // the lines as MuPDF's own walk gives them: index of the first and last character, and the points
+    // that MuPDF's selection copy is given for a run of whole lines
+    struct Line
+    {
+        int first;
+        int last;
+        fz_point start;
+        fz_point end;
+    };
+    QList<Line> lines;
+    const QByteArray path = doc.filePath().toUtf8();
+    fz_document *raw = fz_open_document(ctx, path.constData());
+    fz_page *page = fz_load_page(ctx, raw, 0);
+    fz_stext_page *text = fz_new_stext_page_from_page(ctx, page, nullptr);
+    int index = 0;
+    for (fz_stext_block *block = text->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        for (fz_stext_line *line = block->u.t.first_line; line; line = line->next) {
+            const int first = index;
+            for (fz_stext_char *ch = line->first_char; ch; ch = ch->next)
+                ++index;
+            const fz_rect head = fz_rect_from_quad(line->first_char->quad);
+            const fz_rect tail = fz_rect_from_quad(line->last_char->quad);
+            lines.append({first, index - 1, fz_make_point(head.x0 + 0.01f, (head.y0 + head.y1) / 2),
+                fz_make_point(tail.x1 - 0.01f, (tail.y0 + tail.y1) / 2)});
+        }
+    }
+    QCOMPARE(lines.size(), 8);
+
+    bool sawReplacement = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        for (int j = i; j < lines.size(); ++j) {
+            char *copied = fz_copy_selection(ctx, text, lines.at(i).start, lines.at(j).end, 0);
+            const QString theirs = QString::fromUtf8(copied);
+            fz_free(ctx, copied);
+            const QString ours = doc.selectedText(lines.at(i).first, lines.at(j).last);
+            QVERIFY2(ours == theirs,
+                qPrintable(
+                    QStringLiteral("lines %1 to %2: '%3' against MuPDF's '%4'").arg(i).arg(j).arg(ours, theirs)));
+            sawReplacement = sawReplacement || ours.contains(QChar(0xFFFD));
+        }
+    }
+    QVERIFY(sawReplacement);
+    fz_drop_stext_page(ctx, text);
+    fz_drop_page(ctx, page);
+    fz_drop_document(ctx, raw);
 }
 
 void TestCharBoxes::selectedTextReadsTheCurrentPage()
@@ -213,12 +261,10 @@ void TestCharBoxes::selectedTextReadsTheCurrentPage()
     MuPdfDocument doc(ctx, writePdf(pdf, QStringLiteral("pages.pdf")));
     QVERIFY(doc.load());
 
-    const QList<QRectF> boxes = doc.charRects(0, 1.0);
-    const QRectF rect = unite(boxes, 0, boxes.size() - 1);
-    QCOMPARE(doc.selectedText(rect, 1.0), QStringLiteral("first"));
+    QCOMPARE(doc.selectedText(0, 4), QStringLiteral("first"));
     doc.setCurrentPage(1);
-    // the narrower word's rectangle covers only the start of the other page's word
-    QCOMPARE(doc.selectedText(rect, 1.0), QStringLiteral("oth"));
+    QCOMPARE(doc.selectedText(0, 4), QStringLiteral("other"));
+    QCOMPARE(doc.selectedText(1, 2), QStringLiteral("th"));
 }
 
 void TestCharBoxes::failingPageWarnsAndGivesNothing()
@@ -244,12 +290,12 @@ void TestCharBoxes::failingPageWarnsAndGivesNothing()
 
     doc.setCurrentPage(1);
     QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Failed to get selected text: .+")));
-    QCOMPARE(doc.selectedText(QRectF(0, 0, 612, 792), 1.0), QString());
+    QCOMPARE(doc.selectedText(0, 4), QString());
 
     // the object stays usable
     doc.setCurrentPage(0);
     QCOMPARE(doc.charRects(0, 1.0).size(), 5);
-    QCOMPARE(doc.selectedText(QRectF(0, 0, 612, 792), 1.0), QStringLiteral("Hello"));
+    QCOMPARE(doc.selectedText(0, 4), QStringLiteral("Hello"));
 }
 
 QTEST_GUILESS_MAIN(TestCharBoxes)

@@ -402,22 +402,24 @@ void TestWindow::menuWithoutSelection()
 
 void TestWindow::menuEntries_data()
 {
-    QTest::addColumn<bool>("replaceKept");
+    // a null rectangle and an empty range leave the kept selection of the drag as it is
     QTest::addColumn<QRect>("kept");
+    QTest::addColumn<QList<int>>("keptRange");
     QTest::addColumn<QStringList>("entries");
     const QStringList all {QStringLiteral("Copy - ctrl + c"), QStringLiteral("Save Passage - ctrl + h"),
         QStringLiteral("Save Comment - ctrl + j"), QStringLiteral("-"), QStringLiteral("Save Page Note - ctrl + k")};
-    QTest::newRow("selection") << false << QRect() << all;
+    QTest::newRow("selection") << QRect() << QList<int>() << all;
     // the menu asks the view, not the validity of the kept rectangle
-    QTest::newRow("zero-width kept rectangle over text") << true << QRect(75, 60, 0, 30) << all;
-    QTest::newRow("kept rectangle over blank page")
-        << true << QRect(400, 400, 20, 20) << QStringList {QStringLiteral("Save Page Note - ctrl + k")};
+    QTest::newRow("zero-width kept rectangle over text") << QRect(75, 60, 0, 30) << QList<int>() << all;
+    // the three spaces that open the first line
+    QTest::newRow("kept selection of blank characters")
+        << QRect(72, 60, 10, 14) << QList<int> {0, 2} << QStringList {QStringLiteral("Save Page Note - ctrl + k")};
 }
 
 void TestWindow::menuEntries()
 {
-    QFETCH(bool, replaceKept);
     QFETCH(QRect, kept);
+    QFETCH(QList<int>, keptRange);
     QFETCH(QStringList, entries);
     MainWindow window;
     // laid out, so that the view does not sit at the window's corner
@@ -425,8 +427,12 @@ void TestWindow::menuEntries()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.openDocument(book, 0);
     QVERIFY2(selectByMouse(window), "a drag over the first line selected no text");
-    if (replaceKept)
+    if (!kept.isNull())
         window.selectionRect = kept;
+    if (!keptRange.isEmpty()) {
+        window.selectionFirst = keptRange.at(0);
+        window.selectionLast = keptRange.at(1);
+    }
 
     const QPoint pos(100, 68);
     QPoint shownAt;
@@ -469,21 +475,20 @@ void TestWindow::menuEntriesUseTheCapturedText()
     MainWindow window;
     window.openDocument(book, 0);
     QVERIFY2(selectByMouse(window), "a drag over the first line selected no text");
-    const QString captured = window.currentDocument()->selectedText(QRectF(window.selectionRect), 1.0);
-    QVERIFY(!captured.trimmed().isEmpty());
-    QVERIFY(captured != captured.trimmed());
-    // while the menu is open the kept selection moves to the second line, whose text is another
+    // what the drag highlights, from the line's opening spaces into "brown"
+    const QString captured = QStringLiteral("   The quick brow");
+    // while the menu is open the kept selection moves to the second line, "Page 1"
     const QRect moved(72, 80, 40, 14);
-    QVERIFY(window.currentDocument()->selectedText(QRectF(moved), 1.0) != captured);
-    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
-
     ModalAnswerer answerer;
     answerer.then([&](QWidget *w) {
         window.selectionRect = moved;
+        window.selectionFirst = 49;
+        window.selectionLast = 54;
         ModalAnswerer::chooseEntry(entry)(w);
     });
     if (!comment.isNull())
         answerer.then(ModalAnswerer::typeText(comment));
+    QGuiApplication::clipboard()->setText(QStringLiteral("old"));
     window.showPageContextMenu(QPoint(100, 68));
 
     const bool copy = entry.startsWith(QLatin1String("Copy"));
@@ -534,26 +539,25 @@ void TestWindow::passageShortcutSavesTheSelection()
     window.openDocument(book, 0);
     QVERIFY2(selectByMouse(window), "a drag over the first line selected no text");
     const QRect kept = window.selectionRect;
-    const QString text = window.currentDocument()->selectedText(QRectF(kept), 1.0);
     QTest::keyClick(window.windowHandle(), Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(readBytes(notesPath).endsWith("]\n   The quick brow"));
     QList<Note> notes = parseNotesFile(notesPath);
     QCOMPARE(notes.size(), 1);
     QCOMPARE(notes.at(0).page, 1);
-    QCOMPARE(notes.at(0).text, text.trimmed());
     QCOMPARE(notes.at(0).rect, QRectF(kept));
     QVERIFY(window.selectionRect.isNull());
 
-    // the text is fetched when the key is pressed, from the page current then, under the kept rectangle
+    // the text is fetched when the key is pressed, from the page current then: the kept characters
+    // that were "Page 1" are "Page 3" there
     window.selectionRect = QRect(72, 80, 40, 14);
+    window.selectionFirst = 49;
+    window.selectionLast = 54;
     window.currentDocument()->setCurrentPage(2);
-    const QString later = window.currentDocument()->selectedText(QRectF(window.selectionRect), 1.0);
-    QVERIFY(!later.trimmed().isEmpty());
-    QVERIFY(later.trimmed() != text.trimmed());
     QTest::keyClick(window.windowHandle(), Qt::Key_H, Qt::ControlModifier);
     notes = parseNotesFile(notesPath);
     QCOMPARE(notes.size(), 2);
     QCOMPARE(notes.at(1).page, 3);
-    QCOMPARE(notes.at(1).text, later.trimmed());
+    QCOMPARE(notes.at(1).text, QStringLiteral("Page 3"));
 }
 
 void TestWindow::pageNoteShortcut()

@@ -135,9 +135,9 @@ void TestWindow::damagedFileNeverCrashes()
     for (int page = 0; page < document->pageCount(); ++page) {
         document->setCurrentPage(page);
         window.renderActivePage();
-        document->charRects(page, 1.5);
+        const qsizetype chars = document->charRects(page, 1.5).size();
         document->pageSize(page);
-        document->selectedText(QRectF(0, 0, 400, 400), 1.0);
+        document->selectedText(0, int(chars) - 1);
     }
     document->search(QStringLiteral("a"));
     document->tableOfContents();

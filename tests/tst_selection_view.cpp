@@ -202,6 +202,24 @@ void TestView::gestures()
     QCOMPARE(got, reported);
     for (int i = 0; i < got.size(); ++i)
         QCOMPARE(got.at(i).isNull(), reported.at(i).isNull());
+
+    // each report names its boxes in ascending order, the same ones whose union it carries
+    for (const QList<QVariant> &args : std::as_const(spy)) {
+        const int first = args.at(1).toInt();
+        const int last = args.at(2).toInt();
+        if (first == -1) {
+            QCOMPARE(last, -1);
+            QVERIFY(args.at(0).toRect().isNull());
+        } else {
+            QVERIFY(first <= last);
+            QCOMPARE(unionOf(first, last), args.at(0).toRect());
+        }
+    }
+    if (!spy.isEmpty()) {
+        const QList<QVariant> &lastReport = spy.last();
+        QCOMPARE(lastReport.at(1).toInt(), expectedBoxes.isEmpty() ? -1 : qMin(start, end));
+        QCOMPARE(lastReport.at(2).toInt(), expectedBoxes.isEmpty() ? -1 : qMax(start, end));
+    }
 }
 
 void TestView::viewForwardsTheSelection()
@@ -219,6 +237,8 @@ void TestView::viewForwardsTheSelection()
     send(view.label, QEvent::MouseButtonRelease, QPoint(145, 110), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(spy.size(), 1);
     QCOMPARE(spy.at(0).at(0).toRect(), unionOf(2, 4));
+    QCOMPARE(spy.at(0).at(1).toInt(), 2);
+    QCOMPARE(spy.at(0).at(2).toInt(), 4);
 
     view.clearSelection();
     QVERIFY(!view.hasSelection());

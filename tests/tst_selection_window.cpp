@@ -1,6 +1,8 @@
 #include "appsettings.h"
 #include "mainwindow.h"
 #include "mupdfdocument.h"
+#include "notesfiles.h"
+#include "notesstore.h"
 #include "pdfbuilder.h"
 #include "selectionlabel.h"
 #include "viewerwidget.h"
@@ -9,12 +11,29 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QImage>
+#include <QMap>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
-// The window keeps a selection only over text, and Ctrl+C copies what lies under it.
+#include <mupdf/fitz.h>
+
+namespace {
+
+// One character of a page as MuPDF's structured text gives it, read by the test itself.
+struct PageChar
+{
+    QRectF box;
+    char32_t code;
+    int line;
+};
+
+} // namespace
+
+// The window keeps a selection only over text, and what Ctrl+C copies and Ctrl+H saves is the
+// text that is highlighted.
 class TestWindow : public QObject
 {
     Q_OBJECT
@@ -24,18 +43,31 @@ private slots:
     void init();
     void selectionIsKeptOnlyOverText_data();
     void selectionIsKeptOnlyOverText();
-    void ctrlCCopiesTheTextUnderTheKeptRectangle_data();
-    void ctrlCCopiesTheTextUnderTheKeptRectangle();
+    void ctrlCCopiesTheKeptSelection_data();
+    void ctrlCCopiesTheKeptSelection();
+    void copiedAndSavedTextIsTheHighlightedText_data();
+    void copiedAndSavedTextIsTheHighlightedText();
+    void dragEndingInAHiddenTabChangesNothing();
 
 private:
-    // Shows a window at the given zoom with the fixture open; the caller owns it.
-    MainWindow *openFixture(double zoom);
+    // Shows a window at the given zoom with the document open; the caller owns it.
+    MainWindow *openFixture(double zoom, const QString &path = QString());
     static SelectionLabel *labelOf(MainWindow *window);
     static void drag(SelectionLabel *label, const QPoint &from, const QPoint &to);
+    static void shiftClick(SelectionLabel *label, const QPoint &at);
     static QPoint centreOf(const QRectF &box) { return box.center().toPoint(); }
+    static QList<PageChar> readPage(const QString &path, double zoom);
+    // "phrase@n": the n-th character of the first place where the phrase stands on the page
+    static int charAt(const QList<PageChar> &chars, const QString &spec);
+    // The characters that show the selection's blue over their middle, as a range; false when the
+    // highlighted ones do not follow each other in the page's order.
+    static bool highlighted(SelectionLabel *label, const QList<PageChar> &chars, int *first, int *last);
+    static QString textOf(const QList<PageChar> &chars, int first, int last);
 
     QTemporaryDir dir;
     QString fixture;
+    QString columns;
+    QString other;
 };
 
 void TestWindow::initTestCase()
@@ -45,6 +77,36 @@ void TestWindow::initTestCase()
     pdf.addTextPage({QStringLiteral("Hello world"), QStringLiteral("          "), QStringLiteral("third line")});
     fixture = dir.filePath(QStringLiteral("book.pdf"));
     QVERIFY(pdf.write(fixture));
+
+    // a book page: a title, a paragraph whose second line starts further right, two columns, and two
+    // lines of Russian (Latin letters drawn, Cyrillic text through /F2's map). The title sits a fraction
+    // of a point off the grid, as in real books, so rounding moves its rectangle's corners off its line.
+    PdfBuilder book;
+    QMap<char, char32_t> cyrillic {{' ', U' '}};
+    const QString latin = QStringLiteral("abvgdeziklmnoprstufhcy");
+    const QString russian = QStringLiteral("абвгдезиклмнопрстуфхцы");
+    for (int i = 0; i < latin.size(); ++i)
+        cyrillic.insert(latin.at(i).toLatin1(), russian.at(i).unicode());
+    book.setF2ToUnicode(cyrillic);
+    book.addContentPage("BT /F1 20 Tf 72 720.2 Td (A Title Of The Book) Tj ET\n"
+                        "BT /F1 12 Tf 72 690 Td (The first line of the paragraph runs on) Tj ET\n"
+                        "BT /F1 12 Tf 90 675 Td (and the second line starts further right) Tj ET\n"
+                        "BT /F1 12 Tf 72 660 Td (then a third line closes it.) Tj ET\n"
+                        "BT /F1 12 Tf 72 600 Td (Left column one) Tj ET\n"
+                        "BT /F1 12 Tf 72 585 Td (Left column two) Tj ET\n"
+                        "BT /F1 12 Tf 72 570 Td (Left column three) Tj ET\n"
+                        "BT /F1 12 Tf 320 600 Td (Right column one) Tj ET\n"
+                        "BT /F1 12 Tf 320 585 Td (Right column two) Tj ET\n"
+                        "BT /F1 12 Tf 320 570 Td (Right column three) Tj ET\n"
+                        "BT /F2 12 Tf 72 520.3 Td (mir tesen i prekrasen) Tj ET\n"
+                        "BT /F2 12 Tf 72 505.3 Td (kak dom i sad) Tj ET\n");
+    columns = dir.filePath(QStringLiteral("columns.pdf"));
+    QVERIFY(book.write(columns));
+
+    PdfBuilder second;
+    second.addTextPage({QStringLiteral("Another book entirely"), QStringLiteral("with its own lines")});
+    other = dir.filePath(QStringLiteral("other.pdf"));
+    QVERIFY(second.write(other));
 }
 
 void TestWindow::init()
@@ -52,13 +114,13 @@ void TestWindow::init()
     QFile::remove(AppSettings::filePath());
 }
 
-MainWindow *TestWindow::openFixture(double zoom)
+MainWindow *TestWindow::openFixture(double zoom, const QString &path)
 {
     auto *window = new MainWindow;
     window->show();
     // after the first show, which loads the settings
     window->settings.zoomFactor = zoom;
-    window->openDocument(fixture, 0);
+    window->openDocument(path.isEmpty() ? fixture : path, 0);
     return window;
 }
 
@@ -79,6 +141,86 @@ void TestWindow::drag(SelectionLabel *label, const QPoint &from, const QPoint &t
     QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(label->mapToGlobal(to)), Qt::LeftButton,
         Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(label, &release);
+}
+
+void TestWindow::shiftClick(SelectionLabel *label, const QPoint &at)
+{
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(label->mapToGlobal(at)), Qt::LeftButton,
+        Qt::LeftButton, Qt::ShiftModifier);
+    QApplication::sendEvent(label, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(label->mapToGlobal(at)), Qt::LeftButton,
+        Qt::NoButton, Qt::ShiftModifier);
+    QApplication::sendEvent(label, &release);
+}
+
+QList<PageChar> TestWindow::readPage(const QString &path, double zoom)
+{
+    QList<PageChar> chars;
+    fz_context *ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);
+    fz_register_document_handlers(ctx);
+    const QByteArray file = path.toUtf8();
+    fz_document *doc = fz_open_document(ctx, file.constData());
+    fz_page *page = fz_load_page(ctx, doc, 0);
+    fz_stext_page *text = fz_new_stext_page_from_page(ctx, page, nullptr);
+    const float z = float(zoom);
+    int line = 0;
+    for (fz_stext_block *block = text->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        for (fz_stext_line *l = block->u.t.first_line; l; l = l->next, ++line) {
+            for (fz_stext_char *ch = l->first_char; ch; ch = ch->next) {
+                const fz_rect r = fz_transform_rect(fz_rect_from_quad(ch->quad), fz_scale(z, z));
+                chars.append({QRectF(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0), char32_t(ch->c), line});
+            }
+        }
+    }
+    fz_drop_stext_page(ctx, text);
+    fz_drop_page(ctx, page);
+    fz_drop_document(ctx, doc);
+    fz_drop_context(ctx);
+    return chars;
+}
+
+int TestWindow::charAt(const QList<PageChar> &chars, const QString &spec)
+{
+    const QString phrase = spec.section(QLatin1Char('@'), 0, 0);
+    const int offset = spec.section(QLatin1Char('@'), 1).toInt();
+    QString page;
+    for (const PageChar &c : chars)
+        page += QChar(c.code);
+    const int at = page.indexOf(phrase);
+    return at < 0 ? -1 : at + offset;
+}
+
+bool TestWindow::highlighted(SelectionLabel *label, const QList<PageChar> &chars, int *first, int *last)
+{
+    // the selection lays a translucent blue over the page, which raises blue above red by the same
+    // amount over white paper and over black ink alike
+    const QImage shot = label->grab().toImage();
+    *first = -1;
+    *last = -1;
+    for (int i = 0; i < chars.size(); ++i) {
+        const QColor colour = shot.pixelColor(chars.at(i).box.center().toPoint());
+        if (colour.blue() - colour.red() < 35)
+            continue;
+        if (*last != -1 && *last != i - 1)
+            return false;
+        if (*first == -1)
+            *first = i;
+        *last = i;
+    }
+    return true;
+}
+
+QString TestWindow::textOf(const QList<PageChar> &chars, int first, int last)
+{
+    QString text;
+    for (int i = first; i <= last && i >= 0; ++i) {
+        if (i > first && chars.at(i).line != chars.at(i - 1).line)
+            text += QLatin1Char('\n');
+        text += QString::fromUcs4(&chars.at(i).code, 1);
+    }
+    return text;
 }
 
 void TestWindow::selectionIsKeptOnlyOverText_data()
@@ -130,7 +272,7 @@ void TestWindow::selectionIsKeptOnlyOverText()
     QCOMPARE(label->hasSelection(), kept);
 }
 
-void TestWindow::ctrlCCopiesTheTextUnderTheKeptRectangle_data()
+void TestWindow::ctrlCCopiesTheKeptSelection_data()
 {
     QTest::addColumn<double>("zoom");
     QTest::addColumn<int>("first");
@@ -141,9 +283,10 @@ void TestWindow::ctrlCCopiesTheTextUnderTheKeptRectangle_data()
     QTest::newRow("a word at zoom 2") << 2.0 << 6 << 10 << QStringLiteral("world");
     QTest::newRow("a word at zoom 0.5") << 0.5 << 0 << 4 << QStringLiteral("Hello");
     QTest::newRow("a word on the third line at zoom 1.5") << 1.5 << 27 << 30 << QStringLiteral("line");
+    QTest::newRow("from mid-word over the blank line") << 1.0 << 8 << 23 << QStringLiteral("rld\n          \nthi");
 }
 
-void TestWindow::ctrlCCopiesTheTextUnderTheKeptRectangle()
+void TestWindow::ctrlCCopiesTheKeptSelection()
 {
     QFETCH(double, zoom);
     QFETCH(int, first);
@@ -169,11 +312,7 @@ void TestWindow::ctrlCCopiesTheTextUnderTheKeptRectangle()
         united = united.united(boxes.at(i));
     QCOMPARE(window->selectionRect, united.toRect());
     QTest::keyClick(window.data(), Qt::Key_C, Qt::ControlModifier);
-    // MuPDF's selection between the rounded rectangle's corners may reach back to the start of the
-    // line, but it always holds the selected word; at a wrong zoom the corners would fall elsewhere
-    const QString copied = clipboard->text();
-    QVERIFY2(copied.contains(selected), qPrintable(copied));
-    QCOMPARE(copied, window->documents.first()->selectedText(QRectF(window->selectionRect), zoom));
+    QCOMPARE(clipboard->text(), selected);
 
     // showing the page again drops the selection, and with it the copy
     clipboard->setText(QStringLiteral("after"));
@@ -182,6 +321,151 @@ void TestWindow::ctrlCCopiesTheTextUnderTheKeptRectangle()
     QVERIFY(!label->hasSelection());
     QTest::keyClick(window.data(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(clipboard->text(), QStringLiteral("after"));
+}
+
+void TestWindow::copiedAndSavedTextIsTheHighlightedText_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    // where a Shift-click follows the drag, or nothing
+    QTest::addColumn<QString>("shiftTo");
+    QTest::addColumn<QString>("expected");
+
+    const QString paragraph = QStringLiteral("line of the paragraph runs on\nand the second");
+    QTest::newRow("mid-line to mid-line") << 1.0 << "first line@6"
+                                          << "the second@9" << QString() << paragraph;
+    QTest::newRow("mid-line to mid-line at zoom 2") << 2.0 << "first line@6"
+                                                    << "the second@9" << QString() << paragraph;
+    QTest::newRow("backwards at zoom 1.5") << 1.5 << "the second@9"
+                                           << "first line@6" << QString() << paragraph;
+    QTest::newRow("one word") << 1.0 << "paragraph@0"
+                              << "paragraph@8" << QString() << QStringLiteral("paragraph");
+    QTest::newRow("last word of the title") << 1.0 << "Book@0"
+                                            << "Book@3" << QString() << QStringLiteral("Book");
+    QTest::newRow("last word of the title at zoom 1.5") << 1.5 << "Book@0"
+                                                        << "Book@3" << QString() << QStringLiteral("Book");
+    QTest::newRow("Russian, mid-line to mid-line") << 1.0 << QStringLiteral("тесен@2") << QStringLiteral("дом@1")
+                                                   << QString() << QStringLiteral("сен и прекрасен\nкак до");
+    QTest::newRow("across the column gap")
+        << 1.0 << "Left column two@12"
+        << "Right column one@4" << QString() << QStringLiteral("two\nLeft column three\nRight");
+    QTest::newRow("Shift-click extends the drag")
+        << 1.0 << "first@0"
+        << "first@4"
+        << "closes@5"
+        << QStringLiteral("first line of the paragraph runs on\nand the second line starts further right\nthen a third "
+                          "line closes");
+    QTest::newRow("Shift-click back before the anchor")
+        << 1.0 << "further@0"
+        << "further@6"
+        << "The first@0" << QStringLiteral("The first line of the paragraph runs on\nand the second line starts f");
+}
+
+void TestWindow::copiedAndSavedTextIsTheHighlightedText()
+{
+    QFETCH(double, zoom);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, shiftTo);
+    QFETCH(QString, expected);
+
+    const QString notesPath = NotesStore::notesFilePathForWriting(columns, QString());
+    QFile::remove(notesPath);
+    QScopedPointer<MainWindow> window(openFixture(zoom, columns));
+    QVERIFY(QTest::qWaitForWindowActive(window.data()));
+    SelectionLabel *label = labelOf(window.data());
+    QVERIFY(label);
+    const QList<PageChar> chars = readPage(columns, zoom);
+    QCOMPARE(chars.size(), window->documents.first()->charRects(0, zoom).size());
+
+    const int fromChar = charAt(chars, from);
+    const int toChar = charAt(chars, to);
+    QVERIFY(fromChar >= 0 && toChar >= 0);
+    drag(label, centreOf(chars.at(fromChar).box), centreOf(chars.at(toChar).box));
+    if (!shiftTo.isEmpty()) {
+        const int shiftChar = charAt(chars, shiftTo);
+        QVERIFY(shiftChar >= 0);
+        shiftClick(label, centreOf(chars.at(shiftChar).box));
+    }
+
+    // what the reader sees highlighted
+    int first = -1;
+    int last = -1;
+    QVERIFY2(highlighted(label, chars, &first, &last), "the highlight is not one run of characters");
+    const QString shown = textOf(chars, first, last);
+    QCOMPARE(shown, expected);
+    QRectF united;
+    for (int i = first; i <= last; ++i)
+        united = united.united(chars.at(i).box);
+    QCOMPARE(window->selectionRect, united.toRect());
+
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), shown);
+
+    QTest::keyClick(window->windowHandle(), Qt::Key_H, Qt::ControlModifier);
+    const QByteArray saved = readBytes(notesPath);
+    QVERIFY2(saved.endsWith("]\n" + shown.toUtf8()), saved.constData());
+    // the record keeps the highlighted boxes' rectangle, in page points
+    const QList<Note> notes = NotesStore::parseNotesFile(notesPath);
+    QCOMPARE(notes.size(), 1);
+    const QRect kept = united.toRect();
+    const QRectF expectedRect(kept.x() / zoom, kept.y() / zoom, kept.width() / zoom, kept.height() / zoom);
+    QVERIFY2(qAbs(notes.at(0).rect.x() - expectedRect.x()) < 1e-3
+            && qAbs(notes.at(0).rect.y() - expectedRect.y()) < 1e-3
+            && qAbs(notes.at(0).rect.width() - expectedRect.width()) < 1e-3
+            && qAbs(notes.at(0).rect.height() - expectedRect.height()) < 1e-3,
+        saved.constData());
+}
+
+void TestWindow::dragEndingInAHiddenTabChangesNothing()
+{
+    QScopedPointer<MainWindow> window(openFixture(1.0, other));
+    QVERIFY(QTest::qWaitForWindowActive(window.data()));
+    window->openDocument(columns, 0);
+    QCOMPARE(window->tabWidget->currentIndex(), 1);
+    auto *viewA = qobject_cast<ViewerWidget *>(window->tabWidget->widget(1));
+    auto *labelA = labelOf(window.data());
+    QVERIFY(viewA && labelA);
+    const QList<PageChar> chars = readPage(columns, 1.0);
+    const QPoint from = centreOf(chars.at(charAt(chars, "first@0")).box);
+    const QPoint to = centreOf(chars.at(charAt(chars, "second@5")).box);
+    const QString notesA = NotesStore::notesFilePathForWriting(columns, QString());
+    const QString notesB = NotesStore::notesFilePathForWriting(other, QString());
+    QFile::remove(notesA);
+    QFile::remove(notesB);
+
+    // the drag starts in the second book's tab; Ctrl+Tab shows the first book while the button is held
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(labelA->mapToGlobal(from)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(labelA, &press);
+    QMouseEvent move(
+        QEvent::MouseMove, QPointF(to), QPointF(labelA->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(labelA, &move);
+    QTest::keyClick(window->tabWidget, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(window->tabWidget->currentIndex(), 0);
+    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(labelA->mapToGlobal(to)), Qt::LeftButton,
+        Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(labelA, &release);
+
+    QVERIFY(window->selectionRect.isNull());
+    QVERIFY(!window->copyAction->isEnabled());
+    QVERIFY(!window->currentView()->hasSelection());
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("before"));
+    QTest::keyClick(window->windowHandle(), Qt::Key_H, Qt::ControlModifier);
+    QVERIFY(!QFile::exists(notesB));
+    QVERIFY(!QFile::exists(notesA));
+
+    // back in the tab where the drag ran, nothing of it is left either
+    QTest::keyClick(window->tabWidget, Qt::Key_Tab, Qt::ControlModifier);
+    QCOMPARE(window->tabWidget->currentIndex(), 1);
+    QVERIFY(!viewA->hasSelection());
+    QVERIFY(!window->copyAction->isEnabled());
 }
 
 QTEST_MAIN(TestWindow)

@@ -320,11 +320,15 @@ void TestView::selectionSignalIsForwarded()
 {
     ViewerWidget view;
     QSignalSpy spy(&view, &ViewerWidget::textSelected);
-    emit view.label->selectionMade(QRect(3, 4, 50, 60));
-    emit view.label->selectionMade(QRect());
+    emit view.label->selectionMade(QRect(3, 4, 50, 60), 7, 12);
+    emit view.label->selectionMade(QRect(), -1, -1);
     QCOMPARE(spy.size(), 2);
     QCOMPARE(spy.at(0).at(0).toRect(), QRect(3, 4, 50, 60));
+    QCOMPARE(spy.at(0).at(1).toInt(), 7);
+    QCOMPARE(spy.at(0).at(2).toInt(), 12);
     QVERIFY(spy.at(1).at(0).toRect().isNull());
+    QCOMPARE(spy.at(1).at(1).toInt(), -1);
+    QCOMPARE(spy.at(1).at(2).toInt(), -1);
 }
 
 QTEST_MAIN(TestView)

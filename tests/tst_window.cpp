@@ -242,7 +242,7 @@ void TestWindow::slotsInDeclaredOrder()
         QStringLiteral("promptForPageNumber()"),
         QStringLiteral("promptForZoomLevel()"),
         QStringLiteral("toggleFullScreen()"),
-        QStringLiteral("onTextSelected(QRect)"),
+        QStringLiteral("onTextSelected(QRect,int,int)"),
         QStringLiteral("copySelection(QString)"),
         QStringLiteral("savePassage(QString)"),
         QStringLiteral("saveComment(QString)"),
@@ -1014,13 +1014,13 @@ void TestWindow::blankOrNullSelectionIsDropped()
     MainWindow window;
     window.openDocument(path, 0);
 
-    window.onTextSelected(QRect(10, 10, 100, 100));
+    window.onTextSelected(QRect(10, 10, 100, 100), 0, 5);
     QVERIFY(window.selectionRect.isNull());
     QVERIFY(!window.copyAction->isEnabled());
 
     window.selectionRect = QRect(1, 1, 5, 5);
     window.copyAction->setEnabled(true);
-    window.onTextSelected(QRect());
+    window.onTextSelected(QRect(), -1, -1);
     QVERIFY(window.selectionRect.isNull());
     QVERIFY(!window.copyAction->isEnabled());
 }
@@ -1030,9 +1030,13 @@ void TestWindow::renderClearsSelectionState()
     MainWindow window;
     window.openDocument(pdf(QStringLiteral("clear.pdf"), 2), 0);
     window.selectionRect = QRect(1, 1, 5, 5);
+    window.selectionFirst = 0;
+    window.selectionLast = 3;
     window.copyAction->setEnabled(true);
     window.renderActivePage();
     QVERIFY(window.selectionRect.isNull());
+    QCOMPARE(window.selectionFirst, -1);
+    QCOMPARE(window.selectionLast, -1);
     QVERIFY(!window.copyAction->isEnabled());
 
     // with no selection held, the Copy action leaves the clipboard alone

@@ -22,7 +22,8 @@ public:
     bool hasSelection() const;
 
 signals:
-    void selectionMade(QRect selectionRect);
+    // first and last are the ascending indices into the character boxes, -1 when nothing is selected
+    void selectionMade(QRect selectionRect, int first, int last);
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;

@@ -75,7 +75,11 @@ void SelectionLabel::mouseReleaseEvent(QMouseEvent *event)
     QRectF united;
     for (const QRectF &box : std::as_const(selectedRects))
         united = united.united(box);
-    emit selectionMade(united.toRect());
+    if (selectedRects.isEmpty())
+        emit selectionMade(united.toRect(), -1, -1);
+    else
+        emit selectionMade(
+            united.toRect(), std::min(selectionStart, selectionEnd), std::max(selectionStart, selectionEnd));
 }
 
 void SelectionLabel::updateSelection()

@@ -26,7 +26,8 @@ public:
     bool hasSelection() const;
 
 signals:
-    void textSelected(QRect rect);
+    // forwarded from the page label's selectionMade
+    void textSelected(QRect rect, int first, int last);
 
 private:
     SelectionLabel *label;

@@ -51,6 +51,8 @@ MainWindow::MainWindow(QWidget *parent)
     , tocAction(nullptr)
     , notesAction(nullptr)
     , exitAction(nullptr)
+    , selectionFirst(-1)
+    , selectionLast(-1)
     , moving(false)
     , resizing(false)
     , resizeEdges(0)
@@ -146,7 +148,11 @@ void MainWindow::openDocument(const QString &path, int page)
     auto *view = new ViewerWidget(this);
     view->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(view, &QWidget::customContextMenuRequested, this, &MainWindow::showPageContextMenu);
-    connect(view, &ViewerWidget::textSelected, this, &MainWindow::onTextSelected);
+    // a drag can end after Ctrl+Tab has hidden its tab: only the shown page's selection counts
+    connect(view, &ViewerWidget::textSelected, this, [this, view](QRect rect, int first, int last) {
+        if (view == currentView())
+            onTextSelected(rect, first, last);
+    });
 
     const int index = tabWidget->addTab(view, QFileInfo(path).fileName());
     tabWidget->setCurrentIndex(index);
@@ -242,23 +248,27 @@ void MainWindow::closeTab(int index)
 void MainWindow::clearSelectionState()
 {
     selectionRect = QRect();
+    selectionFirst = -1;
+    selectionLast = -1;
     copyAction->setEnabled(false);
     if (ViewerWidget *view = currentView())
         view->clearSelection();
 }
 
-void MainWindow::onTextSelected(QRect rect)
+void MainWindow::onTextSelected(QRect rect, int first, int last)
 {
     if (rect.isNull()) {
         clearSelectionState();
         return;
     }
     MuPdfDocument *document = currentDocument();
-    if (!document || document->selectedText(QRectF(rect), settings.zoomFactor).trimmed().isEmpty()) {
+    if (!document || document->selectedText(first, last).trimmed().isEmpty()) {
         clearSelectionState();
         return;
     }
     selectionRect = rect;
+    selectionFirst = first;
+    selectionLast = last;
     copyAction->setEnabled(true);
 }
 

@@ -80,7 +80,7 @@ private slots:
     void promptForPageNumber();
     void promptForZoomLevel();
     void toggleFullScreen();
-    void onTextSelected(QRect rect);
+    void onTextSelected(QRect rect, int first, int last);
     void copySelection(QString selectedText);
     void savePassage(QString selectedText);
     void saveComment(QString selectedText);
@@ -183,6 +183,9 @@ private:
     QCache<QString, QImage> pageCache;
     // the kept text selection, in the current view's zoomed pixels
     QRect selectionRect;
+    // its character boxes, first to last, -1 with no selection; the copied and saved text is theirs
+    int selectionFirst;
+    int selectionLast;
     QRect resizeStartGeometry;
     bool moving;
     // press offset while moving, global press point while resizing

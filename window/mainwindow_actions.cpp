@@ -139,7 +139,7 @@ void MainWindow::createActions()
         if (!selectionRect.isValid())
             return;
         if (MuPdfDocument *document = currentDocument())
-            copySelection(document->selectedText(QRectF(selectionRect), settings.zoomFactor));
+            copySelection(document->selectedText(selectionFirst, selectionLast));
     });
     connect(tocAction, &QAction::triggered, this, &MainWindow::showTableOfContents);
     connect(notesAction, &QAction::triggered, this, &MainWindow::showNotes);
