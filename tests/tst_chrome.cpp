@@ -368,18 +368,20 @@ void TestWindow::bandOverChildResizes_data()
     QTest::addColumn<QString>("over");
     QTest::addColumn<QPoint>("press");
     QTest::addColumn<int>("edges");
+    QTest::addColumn<int>("cursor");
     QTest::addColumn<QPoint>("delta");
     QTest::addColumn<QMargins>("change");
 
     // the window is 600 × 400; change: how far the left, top, right and bottom sides move
     QTest::newRow("bottom, over the status bar")
-        << "status bar" << QPoint(300, 398) << 8 << QPoint(0, -30) << QMargins(0, 0, 0, -30);
+        << "status bar" << QPoint(300, 398) << 8 << int(Qt::SizeVerCursor) << QPoint(0, -30) << QMargins(0, 0, 0, -30);
     QTest::newRow("bottom-left, over the page label")
-        << "page label" << QPoint(2, 397) << 10 << QPoint(-20, 15) << QMargins(-20, 0, 0, 15);
-    QTest::newRow("right, over the search panel")
-        << "search panel" << QPoint(598, 200) << 4 << QPoint(-40, 0) << QMargins(0, 0, -40, 0);
+        << "page label" << QPoint(2, 397) << 10 << int(Qt::SizeBDiagCursor) << QPoint(-20, 15)
+        << QMargins(-20, 0, 0, 15);
+    QTest::newRow("right, over the search panel") << "search panel" << QPoint(598, 200) << 4 << int(Qt::SizeHorCursor)
+                                                  << QPoint(-40, 0) << QMargins(0, 0, -40, 0);
     QTest::newRow("left, over the outline panel")
-        << "outline panel" << QPoint(1, 200) << 2 << QPoint(25, 0) << QMargins(25, 0, 0, 0);
+        << "outline panel" << QPoint(1, 200) << 2 << int(Qt::SizeHorCursor) << QPoint(25, 0) << QMargins(25, 0, 0, 0);
 }
 
 void TestWindow::bandOverChildResizes()
@@ -387,6 +389,7 @@ void TestWindow::bandOverChildResizes()
     QFETCH(QString, over);
     QFETCH(QPoint, press);
     QFETCH(int, edges);
+    QFETCH(int, cursor);
     QFETCH(QPoint, delta);
     QFETCH(QMargins, change);
 
@@ -412,10 +415,7 @@ void TestWindow::bandOverChildResizes()
     // a press that reached the page label would open the go-to-page dialog
     ModalAnswerer answerer;
     hover(window, press);
-    QCOMPARE(int(window.cursor().shape()),
-        int(edges == 8        ? Qt::SizeVerCursor
-                : edges == 10 ? Qt::SizeBDiagCursor
-                              : Qt::SizeHorCursor));
+    QCOMPARE(int(window.cursor().shape()), cursor);
     sendMouse(window, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton, start.topLeft());
     QVERIFY(window.resizing);
     QCOMPARE(window.resizeEdges, edges);
