@@ -1,16 +1,20 @@
 #include "appsettings.h"
 #include "mainwindow.h"
+#include "modalanswerer.h"
 #include "pdfbuilder.h"
 
 #include <QApplication>
+#include <QDockWidget>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -55,6 +59,9 @@ private slots:
     void edgeDrag_data();
     void edgeDrag();
     void resizeBelowMinimumFreezesGeometry();
+    void pressBesidePageAfterCrossingBand();
+    void bandOverChildResizes_data();
+    void bandOverChildResizes();
     void noResizeBandWhenMaximisedOrFullScreen_data();
     void noResizeBandWhenMaximisedOrFullScreen();
     void titleBarDoubleClickTogglesMaximised();
@@ -98,7 +105,8 @@ void TestWindow::sendMouse(
 {
     const QPoint global = origin.isNull() ? window.mapToGlobal(pos) : origin + pos;
     QMouseEvent event(type, QPointF(window.mapFromGlobal(global)), QPointF(global), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(&window, &event);
+    // to the window's QWindow, as the platform delivers it: the window routes it on to the child under it
+    QApplication::sendEvent(window.windowHandle(), &event);
 }
 
 bool TestWindow::cursorUnset(const MainWindow &window)
@@ -227,7 +235,7 @@ void TestWindow::hoverBandsAtSubPixelPositions()
     // the first show applies the stored (here: default) geometry
     window.resize(400, 300);
     QMouseEvent event(QEvent::MouseMove, pos, window.mapToGlobal(pos), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(&window, &event);
+    QApplication::sendEvent(window.windowHandle(), &event);
     QCOMPARE(window.resizeEdges, edges);
 }
 
@@ -236,6 +244,9 @@ void TestWindow::narrowWindowFlagsBothSides()
     MainWindow window;
     window.layout()->setSizeConstraint(QLayout::SetNoConstraint);
     window.setMinimumSize(0, 0);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // the first show applies the stored (here: default) geometry
     window.resize(8, 300);
     QCOMPARE(window.width(), 8);
     hover(window, QPoint(4, 100));
@@ -322,6 +333,100 @@ void TestWindow::resizeBelowMinimumFreezesGeometry()
     sendMouse(window, QEvent::MouseMove, corner + QPoint(-150, -80), Qt::NoButton, Qt::LeftButton);
     QCOMPARE(window.geometry(), QRect(100, 100, 350, 320));
     sendMouse(window, QEvent::MouseButtonRelease, corner, Qt::LeftButton, Qt::NoButton);
+}
+
+void TestWindow::pressBesidePageAfterCrossingBand()
+{
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // the first show applies the stored (here: default) geometry
+    window.setGeometry(100, 100, 900, 700);
+    window.openDocument(writeBook(2), 0);
+    const QRect start = window.geometry();
+    // beside the page, in the scroll area's grey background
+    const QPoint beside(30, 300);
+    QVERIFY(window.childAt(beside));
+    QVERIFY(window.tabWidget->currentWidget()->isAncestorOf(window.childAt(beside)));
+
+    // the pointer crossed the left band on its way in; the moves over the page view that followed
+    // took no part, as they never reach the window itself
+    hover(window, QPoint(2, 300));
+    QCOMPARE(window.resizeEdges, 2);
+    sendMouse(window, QEvent::MouseButtonPress, beside, Qt::LeftButton, Qt::LeftButton);
+    QVERIFY(!window.resizing);
+    sendMouse(window, QEvent::MouseMove, beside + QPoint(60, 0), Qt::NoButton, Qt::LeftButton);
+    sendMouse(window, QEvent::MouseButtonRelease, beside + QPoint(60, 0), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(window.geometry(), start);
+    // the next hover there shows the plain cursor again
+    hover(window, beside + QPoint(60, 0));
+    QVERIFY(cursorUnset(window));
+}
+
+void TestWindow::bandOverChildResizes_data()
+{
+    QTest::addColumn<QString>("over");
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<int>("edges");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QPoint>("delta");
+    QTest::addColumn<QMargins>("change");
+
+    // the window is 600 × 400; change: how far the left, top, right and bottom sides move
+    QTest::newRow("bottom, over the status bar")
+        << "status bar" << QPoint(300, 398) << 8 << int(Qt::SizeVerCursor) << QPoint(0, -30) << QMargins(0, 0, 0, -30);
+    QTest::newRow("bottom-left, over the page label")
+        << "page label" << QPoint(2, 397) << 10 << int(Qt::SizeBDiagCursor) << QPoint(-20, 15)
+        << QMargins(-20, 0, 0, 15);
+    QTest::newRow("right, over the search panel") << "search panel" << QPoint(598, 200) << 4 << int(Qt::SizeHorCursor)
+                                                  << QPoint(-40, 0) << QMargins(0, 0, -40, 0);
+    QTest::newRow("left, over the outline panel")
+        << "outline panel" << QPoint(1, 200) << 2 << int(Qt::SizeHorCursor) << QPoint(25, 0) << QMargins(25, 0, 0, 0);
+}
+
+void TestWindow::bandOverChildResizes()
+{
+    QFETCH(QString, over);
+    QFETCH(QPoint, press);
+    QFETCH(int, edges);
+    QFETCH(int, cursor);
+    QFETCH(QPoint, delta);
+    QFETCH(QMargins, change);
+
+    MainWindow window;
+    window.setMinimumSize(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openDocument(writeBook(2), 0);
+    window.searchDock->show();
+    window.tocDock->show();
+    // the first show applies the stored (here: default) geometry
+    window.setGeometry(100, 100, 600, 400);
+    QCoreApplication::processEvents();
+    const QRect start = window.geometry();
+    const QHash<QString, QWidget *> children {{QStringLiteral("status bar"), window.statusBar},
+        {QStringLiteral("page label"), window.pageLabel}, {QStringLiteral("search panel"), window.searchDock},
+        {QStringLiteral("outline panel"), window.tocDock}};
+    QWidget *child = children.value(over);
+    QWidget *under = window.childAt(press);
+    QVERIFY2(under && (under == child || child->isAncestorOf(under)),
+        qPrintable(QStringLiteral("under the press: %1").arg(under ? under->metaObject()->className() : "nothing")));
+
+    // a press that reached the page label would open the go-to-page dialog
+    ModalAnswerer answerer;
+    hover(window, press);
+    QCOMPARE(int(window.cursor().shape()), cursor);
+    sendMouse(window, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton, start.topLeft());
+    QVERIFY(window.resizing);
+    QCOMPARE(window.resizeEdges, edges);
+    sendMouse(window, QEvent::MouseMove, press + delta, Qt::NoButton, Qt::LeftButton, start.topLeft());
+    const QRect expected(QPoint(start.left() + change.left(), start.top() + change.top()),
+        QPoint(start.right() + change.right(), start.bottom() + change.bottom()));
+    QCOMPARE(window.geometry(), expected);
+    sendMouse(window, QEvent::MouseButtonRelease, press + delta, Qt::LeftButton, Qt::NoButton, start.topLeft());
+    QVERIFY(!window.resizing);
+    QCoreApplication::processEvents();
+    QCOMPARE(answerer.titles, QStringList());
 }
 
 void TestWindow::noResizeBandWhenMaximisedOrFullScreen_data()

@@ -14,6 +14,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +45,10 @@ private slots:
     void hitOnShownPageKeepsSelection();
     void hitOnAnotherPageTurnsAndScrolls();
     void tabChangeEmptiesList();
+    void closingTabEmptiesList_data();
+    void closingTabEmptiesList();
+    void hitsArePaintedAtTheZoom_data();
+    void hitsArePaintedAtTheZoom();
     void closeButtonHidesDock();
 
 private:
@@ -429,6 +435,76 @@ void TestWindow::tabChangeEmptiesList()
     QCOMPARE(window->searchEdit->text(), QStringLiteral("alpha"));
     window->tabWidget->setCurrentIndex(1);
     QCOMPARE(paintAt(pageImage(*window), hit.rect), None);
+}
+
+void TestWindow::closingTabEmptiesList_data()
+{
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<int>("searched");
+    QTest::addColumn<int>("closed");
+
+    // neither close changes the current tab to another one, so no tab change empties the list
+    QTest::newRow("the only tab") << 1 << 0 << 0;
+    QTest::newRow("a tab after the searched one") << 2 << 0 << 1;
+}
+
+void TestWindow::closingTabEmptiesList()
+{
+    QFETCH(int, tabs);
+    QFETCH(int, searched);
+    QFETCH(int, closed);
+    auto window = windowWithDocument();
+    QVERIFY(window);
+    if (tabs > 1)
+        window->openDocument(other, 0);
+    QCOMPARE(window->tabWidget->count(), tabs);
+    window->tabWidget->setCurrentIndex(searched);
+    window->searchEdit->setText(QStringLiteral("alpha"));
+    window->executeSearch(QStringLiteral("alpha"));
+    window->searchResults->setCurrentRow(0);
+    QVERIFY(window->searchResults->count() > 0);
+
+    // the tab's own close button, as the user closes it
+    QTabBar *bar = window->tabWidget->tabBar();
+    const auto side
+        = QTabBar::ButtonPosition(bar->style()->styleHint(QStyle::SH_TabBar_CloseButtonPosition, nullptr, bar));
+    QWidget *close = bar->tabButton(closed, side);
+    QVERIFY(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    QCOMPARE(window->tabWidget->count(), tabs - 1);
+    QCOMPARE(window->searchResults->count(), 0);
+    QCOMPARE(window->searchEdit->text(), QStringLiteral("alpha"));
+    QVERIFY(window->searchDock->isVisible());
+}
+
+void TestWindow::hitsArePaintedAtTheZoom_data()
+{
+    QTest::addColumn<double>("zoom");
+
+    QTest::newRow("200 %") << 2.0;
+    QTest::newRow("150 %") << 1.5;
+}
+
+void TestWindow::hitsArePaintedAtTheZoom()
+{
+    QFETCH(double, zoom);
+    auto window = windowWithDocument();
+    QVERIFY(window);
+    window->settings.zoomFactor = zoom;
+    window->renderActivePage();
+    window->executeSearch(QStringLiteral("alpha"));
+    const QList<SearchResult> hits = listed(*window);
+    window->searchResults->setCurrentRow(1);
+
+    const QImage page = pageImage(*window);
+    QCOMPARE(page.width(), qRound(612 * zoom));
+    const auto zoomed
+        = [zoom](const QRectF &r) { return QRectF(r.x() * zoom, r.y() * zoom, r.width() * zoom, r.height() * zoom); };
+    QCOMPARE(paintAt(page, zoomed(hits.at(0).rect)), Hit);
+    QCOMPARE(paintAt(page, zoomed(hits.at(1).rect)), HitAndCurrent);
+    QCOMPARE(paintAt(page, zoomed(hits.at(2).rect)), Hit);
+    // where the hits stand in page points is only margin at this zoom
+    QCOMPARE(paintAt(page, hits.at(1).rect), None);
 }
 
 void TestWindow::closeButtonHidesDock()

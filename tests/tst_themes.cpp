@@ -1,11 +1,16 @@
 #include "appsettings.h"
+#include "favoritesdialog.h"
 #include "mainwindow.h"
+#include "modalanswerer.h"
 #include "pdfbuilder.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QHash>
+#include <QMenu>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSettings>
 #include <QStatusBar>
 #include <QStyle>
@@ -37,10 +42,13 @@ private slots:
     void switchWritesWholeRecordAsLoaded();
     void messageBoxFollowsTheme_data();
     void messageBoxFollowsTheme();
+    void disabledEntriesAreDimmed_data();
+    void disabledEntriesAreDimmed();
 
 private:
     static QVariant storedValue(const QString &key);
     static QColor pixelOf(QWidget *widget, QPoint at);
+    static QColor inkOf(const QImage &image, const QRect &area);
 };
 
 void TestWindow::init()
@@ -61,6 +69,34 @@ QVariant TestWindow::storedValue(const QString &key)
 QColor TestWindow::pixelOf(QWidget *widget, QPoint at)
 {
     return widget->grab().toImage().pixelColor(at);
+}
+
+// The colour of the text drawn in an area: of its pixels, the one farthest from the area's commonest colour.
+QColor TestWindow::inkOf(const QImage &image, const QRect &area)
+{
+    QHash<QRgb, int> counts;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            ++counts[image.pixel(x, y)];
+    QRgb background = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            background = it.key();
+        }
+    }
+    QRgb ink = background;
+    int farthest = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        const int distance = qAbs(qRed(it.key()) - qRed(background)) + qAbs(qGreen(it.key()) - qGreen(background))
+            + qAbs(qBlue(it.key()) - qBlue(background));
+        if (distance > farthest) {
+            farthest = distance;
+            ink = it.key();
+        }
+    }
+    return QColor(ink);
 }
 
 void TestWindow::startsDark()
@@ -170,8 +206,9 @@ void TestWindow::styleSheetPaintsChrome()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.setTheme(theme);
 
-    QCOMPARE(window.styleSheet().count(QLatin1Char('{')), 30);
-    QCOMPARE(window.styleSheet().count(QLatin1Char('}')), 30);
+    // the 30 rules of the chrome and the two that dim disabled menu items and widgets
+    QCOMPARE(window.styleSheet().count(QLatin1Char('{')), 32);
+    QCOMPARE(window.styleSheet().count(QLatin1Char('}')), 32);
     // above the caption's text, below nothing but the bar itself
     QCOMPARE(pixelOf(window.titleBar, QPoint(window.titleBar->width() / 2, 2)), titleBar);
     QCOMPARE(
@@ -371,6 +408,88 @@ void TestWindow::messageBoxFollowsTheme()
     QCOMPARE(boxWindow, window);
     QCOMPARE(boxText, text);
     QVERIFY(styled);
+}
+
+void TestWindow::disabledEntriesAreDimmed_data()
+{
+    QTest::addColumn<QString>("theme");
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QColor>("enabled");
+    QTest::addColumn<QColor>("disabled");
+
+    const QColor white(255, 255, 255);
+    const QColor darkDimmed(110, 110, 110);
+    const QColor ink(0x2d, 0x2b, 0x26);
+    const QColor lightDimmed(145, 139, 128);
+    // what is greyed out with no book open and nothing recent
+    for (const char *entry : {"Open Recent", "Table of Contents", "Add Current to Favorites", "Remove"}) {
+        QTest::addRow("dark, %s", entry) << "dark" << entry << white << darkDimmed;
+        QTest::addRow("light, %s", entry) << "light" << entry << ink << lightDimmed;
+    }
+}
+
+void TestWindow::disabledEntriesAreDimmed()
+{
+    QFETCH(QString, theme);
+    QFETCH(QString, entry);
+    QFETCH(QColor, enabled);
+    QFETCH(QColor, disabled);
+
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.setTheme(theme);
+
+    // a grab holding the disabled entry and an enabled one beside it, and the areas of their text
+    QImage shot;
+    QRect enabledText;
+    QRect disabledText;
+    if (entry == QLatin1String("Remove")) {
+        bool answered = false;
+        ModalAnswerer answerer;
+        answerer.then([&](QWidget *w) {
+            if (auto *dialog = qobject_cast<FavoritesDialog *>(w)) {
+                answered = !dialog->removeButton->isEnabled();
+                shot = dialog->grab().toImage();
+                const auto label = [dialog](QWidget *button) {
+                    const QRect r(button->mapTo(dialog, QPoint(0, 0)), button->size());
+                    return r.adjusted(r.width() / 4, r.height() / 4, -r.width() / 4, -r.height() / 4);
+                };
+                enabledText = label(dialog->closeDialogButton);
+                disabledText = label(dialog->removeButton);
+            }
+            qobject_cast<QDialog *>(w)->reject();
+        });
+        QMetaObject::invokeMethod(&window, "manageFavorites");
+        QVERIFY(answered);
+    } else {
+        const bool favorites = entry == QLatin1String("Add Current to Favorites");
+        QMenu *menu = favorites ? window.favoritesMenu : window.mainMenu;
+        QAction *on = favorites ? menu->actions().at(1) : window.openAction;
+        QAction *off = favorites                    ? menu->actions().at(0)
+            : entry == QLatin1String("Open Recent") ? window.recentMenu->menuAction()
+                                                    : window.tocAction;
+        QVERIFY(on->isEnabled());
+        QVERIFY(!off->isEnabled());
+        menu->popup(window.mapToGlobal(QPoint(20, 40)));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        shot = menu->grab().toImage();
+        // the text stands at the entry's left; its right holds a submenu arrow or a key
+        const auto label = [menu](QAction *action) {
+            const QRect r = menu->actionGeometry(action);
+            return r.adjusted(0, 0, -r.width() / 2, 0);
+        };
+        enabledText = label(on);
+        disabledText = label(off);
+        menu->close();
+    }
+    const auto near = [](const QColor &a, const QColor &b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) <= 24;
+    };
+    const QColor onInk = inkOf(shot, enabledText);
+    const QColor offInk = inkOf(shot, disabledText);
+    QVERIFY2(near(onInk, enabled), qPrintable(QStringLiteral("enabled text %1").arg(onInk.name())));
+    QVERIFY2(near(offInk, disabled), qPrintable(QStringLiteral("disabled text %1").arg(offInk.name())));
 }
 
 QTEST_MAIN(TestWindow)

@@ -76,6 +76,8 @@ private slots:
     void highlightsAreScaled();
     void currentHitIsScrolledIntoView_data();
     void currentHitIsScrolledIntoView();
+    void currentHitFarOffThePage_data();
+    void currentHitFarOffThePage();
     void layersArePaintedInOrder();
     void zeroWidthCurrentHitShowsItsOutline();
     void clearingHighlightsRepaintsOnlyWhenNeeded();
@@ -239,6 +241,54 @@ void TestView::currentHitIsScrolledIntoView()
         QCOMPARE(h->value(), 0);
         QCOMPARE(v->value(), 0);
     }
+}
+
+void TestView::currentHitFarOffThePage_data()
+{
+    QTest::addColumn<QRectF>("current");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<bool>("startAtEnd");
+    // where the scroll bars end: -1 at their minimum, 1 at their maximum
+    QTest::addColumn<int>("horizontal");
+    QTest::addColumn<int>("vertical");
+
+    const double inf = qInf();
+    // a notes file can hold any numbers; past the page's edge the view goes as far as it can
+    QTest::newRow("far right") << QRectF(99999999999999, 50, 40, 20) << 1.0 << false << 1 << -1;
+    QTest::newRow("far left") << QRectF(-99999999999999, 50, 40, 20) << 1.0 << true << -1 << -1;
+    QTest::newRow("far down, zoomed") << QRectF(50, 1e300, 40, 20) << 2.0 << false << -1 << 1;
+    QTest::newRow("far up and right") << QRectF(3e9, -3e9, 40, 20) << 1.0 << false << 1 << -1;
+    QTest::newRow("infinite") << QRectF(inf, inf, 40, 20) << 1.0 << false << 1 << 1;
+    // an infinite side and an infinite width against it leave no centre at all: the page's corner
+    QTest::newRow("no centre") << QRectF(inf, -inf, -inf, inf) << 1.0 << true << -1 << -1;
+}
+
+void TestView::currentHitFarOffThePage()
+{
+    QFETCH(QRectF, current);
+    QFETCH(double, zoom);
+    QFETCH(bool, startAtEnd);
+    QFETCH(int, horizontal);
+    QFETCH(int, vertical);
+
+    ViewerWidget view;
+    view.resize(400, 400);
+    view.setImage(whitePage(1000, 1000));
+    view.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&view));
+    QScrollBar *h = view.horizontalScrollBar();
+    QScrollBar *v = view.verticalScrollBar();
+    if (startAtEnd) {
+        h->setValue(h->maximum());
+        v->setValue(v->maximum());
+    }
+
+    view.setSearchHighlights({current}, current, zoom);
+    QCOMPARE(h->value(), horizontal > 0 ? h->maximum() : h->minimum());
+    QCOMPARE(v->value(), vertical > 0 ? v->maximum() : v->minimum());
+    // and painting it leaves the page as it was
+    const QImage shot = view.label->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    QCOMPARE(shot.pixelColor(500, 500), QColor(Qt::white));
 }
 
 void TestView::layersArePaintedInOrder()

@@ -4,6 +4,8 @@
 
 #include <QPixmap>
 
+#include <cmath>
+
 ViewerWidget::ViewerWidget(QWidget *parent)
     : QScrollArea(parent)
     , label(new SelectionLabel)
@@ -40,6 +42,17 @@ static QRectF scaled(const QRectF &r, double zoom)
     return QRectF(r.x() * zoom, r.y() * zoom, r.width() * zoom, r.height() * zoom);
 }
 
+// A rectangle from a notes file can lie anywhere, and converting a double beyond int's range is undefined.
+// Past the largest widget, any point scrolls as far as the view goes, and this bound leaves room for
+// ensureVisible's own sums with its margins; a centre that is no number scrolls to the page's corner.
+static int scrollCoordinate(double c)
+{
+    constexpr double limit = 1 << 30;
+    if (std::isnan(c))
+        return 0;
+    return static_cast<int>(qBound(-limit, c, limit));
+}
+
 void ViewerWidget::setSearchHighlights(const QList<QRectF> &rects, const QRectF &current, double zoom)
 {
     QList<QRectF> zoomed;
@@ -49,7 +62,7 @@ void ViewerWidget::setSearchHighlights(const QList<QRectF> &rects, const QRectF 
     const QRectF zoomedCurrent = scaled(current, zoom);
     label->setSearchHighlights(zoomed, zoomedCurrent);
     const QPointF centre = zoomedCurrent.center();
-    ensureVisible(static_cast<int>(centre.x()), static_cast<int>(centre.y()), 100, 100);
+    ensureVisible(scrollCoordinate(centre.x()), scrollCoordinate(centre.y()), 100, 100);
 }
 
 void ViewerWidget::clearSearchHighlights()

@@ -103,6 +103,9 @@ private:
     void createActions();
     void createTitleBar();
     void toggleMaximized();
+    // a mouse event as the window receives it, before any child: hovers and presses in the edge bands and
+    // the resize they start; true when it was taken
+    bool edgeMouseEvent(QMouseEvent *event);
     void applyTheme();
     void setTheme(const QString &name);
     void applySettings();

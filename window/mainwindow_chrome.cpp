@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QToolButton>
 #include <QWheelEvent>
+#include <QWindow>
 
 void MainWindow::createTitleBar()
 {
@@ -64,6 +65,21 @@ void MainWindow::toggleMaximized()
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // The window's own delivery comes before any child sees the event, whatever their mouse tracking: the
+    // edge bands work over the page, the status bar and the docks alike.
+    if (watched->isWindowType() && static_cast<QWindow *>(watched) == windowHandle()) {
+        switch (event->type()) {
+        case QEvent::MouseMove:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+            if (edgeMouseEvent(static_cast<QMouseEvent *>(event)))
+                return true;
+            break;
+        default:
+            break;
+        }
+    }
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
         if (watched == titleBar) {
@@ -111,18 +127,93 @@ static Qt::CursorShape cursorForEdges(int edges)
     return Qt::SizeVerCursor;
 }
 
+// Every move over the window passes here, so the cursor is touched only when its shape changes.
+static void showEdgeCursor(QWidget *window, int edges)
+{
+    const Qt::CursorShape shape = edges == 0 ? Qt::ArrowCursor : cursorForEdges(edges);
+    if (window->cursor().shape() == shape)
+        return;
+    if (edges == 0)
+        window->unsetCursor();
+    else
+        window->setCursor(shape);
+}
+
+// Unrounded: a sub-pixel position just inside a band still counts as in it.
+static int edgesAt(const QPointF &p, const QSize &size)
+{
+    int edges = 0;
+    if (p.y() < 5)
+        edges |= 1;
+    if (p.y() > size.height() - 5)
+        edges |= 8;
+    if (p.x() < 5)
+        edges |= 2;
+    if (p.x() > size.width() - 5)
+        edges |= 4;
+    return edges;
+}
+
+bool MainWindow::edgeMouseEvent(QMouseEvent *event)
+{
+    const QPoint global = event->globalPosition().toPoint();
+    if (resizing) {
+        // no child saw the press, so none may see the drag, a second click or the end either
+        if (event->type() == QEvent::MouseMove) {
+            const int dx = global.x() - dragPoint.x();
+            const int dy = global.y() - dragPoint.y();
+            // every move starts from the press geometry, so the result depends only on the distance moved
+            QRect r = resizeStartGeometry;
+            if (resizeEdges & 2)
+                r.setLeft(resizeStartGeometry.left() + dx);
+            if (resizeEdges & 4)
+                r.setRight(resizeStartGeometry.right() + dx);
+            if (resizeEdges & 1)
+                r.setTop(resizeStartGeometry.top() + dy);
+            if (resizeEdges & 8)
+                r.setBottom(resizeStartGeometry.bottom() + dy);
+            if (r.width() >= minimumWidth() && r.height() >= minimumHeight())
+                setGeometry(r);
+        } else if (event->type() == QEvent::MouseButtonRelease && event->button() == Qt::LeftButton) {
+            resizing = false;
+            unsetCursor();
+        }
+        return true;
+    }
+    if (moving)
+        return false;
+
+    const bool frameless = !isMaximized() && !isFullScreen();
+    if (event->type() == QEvent::MouseMove) {
+        // a drag that began on a child is no hover: its pointer may cross a band without resizing anything
+        if (event->buttons() != Qt::NoButton)
+            return false;
+        if (frameless)
+            resizeEdges = edgesAt(event->position(), size());
+        showEdgeCursor(this, frameless ? resizeEdges : 0);
+        return false;
+    }
+    if (event->type() != QEvent::MouseButtonPress || event->button() != Qt::LeftButton || !frameless)
+        return false;
+    // the press's own position decides: the last hover may have been long ago, over another widget
+    const int edges = edgesAt(event->position(), size());
+    if (edges == 0)
+        return false;
+    resizeEdges = edges;
+    showEdgeCursor(this, edges);
+    resizing = true;
+    dragPoint = global;
+    resizeStartGeometry = geometry();
+    return true;
+}
+
 void MainWindow::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || isMaximized() || isFullScreen())
         return;
-    const QPoint global = event->globalPosition().toPoint();
-    if (resizeEdges != 0) {
-        resizing = true;
-        dragPoint = global;
-        resizeStartGeometry = geometry();
-    } else if (titleBar->underMouse()) {
+    if (titleBar->underMouse()) {
         moving = true;
-        dragPoint = global - frameGeometry().topLeft();
+        dragPoint = event->globalPosition().toPoint() - frameGeometry().topLeft();
     }
     event->accept();
 }
@@ -132,53 +223,14 @@ void MainWindow::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     moving = false;
-    resizing = false;
     unsetCursor();
     event->accept();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPoint global = event->globalPosition().toPoint();
-    if (resizing) {
-        const int dx = global.x() - dragPoint.x();
-        const int dy = global.y() - dragPoint.y();
-        // every move starts from the press geometry, so the result depends only on the distance moved
-        QRect r = resizeStartGeometry;
-        if (resizeEdges & 2)
-            r.setLeft(resizeStartGeometry.left() + dx);
-        if (resizeEdges & 4)
-            r.setRight(resizeStartGeometry.right() + dx);
-        if (resizeEdges & 1)
-            r.setTop(resizeStartGeometry.top() + dy);
-        if (resizeEdges & 8)
-            r.setBottom(resizeStartGeometry.bottom() + dy);
-        if (r.width() >= minimumWidth() && r.height() >= minimumHeight())
-            setGeometry(r);
-    } else if (moving && (event->buttons() & Qt::LeftButton)) {
-        move(global - dragPoint);
-    } else if (isMaximized() || isFullScreen()) {
-        unsetCursor();
-    } else {
-        // unrounded: a sub-pixel position just inside a band still counts as in it
-        const QPointF p = event->position();
-        const int w = width();
-        const int h = height();
-        int edges = 0;
-        if (p.y() < 5)
-            edges |= 1;
-        if (p.y() > h - 5)
-            edges |= 8;
-        if (p.x() < 5)
-            edges |= 2;
-        if (p.x() > w - 5)
-            edges |= 4;
-        resizeEdges = edges;
-        if (edges == 0)
-            unsetCursor();
-        else
-            setCursor(cursorForEdges(edges));
-    }
+    if (moving && (event->buttons() & Qt::LeftButton))
+        move(event->globalPosition().toPoint() - dragPoint);
     event->accept();
 }
 

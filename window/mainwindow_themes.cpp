@@ -37,6 +37,8 @@ QScrollArea { background-color: #252629; border: none; }
 QScrollBar:vertical, QScrollBar:horizontal { background-color: #252629; border: none; }
 QScrollBar::handle:vertical, QScrollBar::handle:horizontal { background-color: #555555; border-radius: 4px; min-height: 24px; min-width: 24px; }
 QScrollBar::handle:vertical:hover, QScrollBar::handle:horizontal:hover { background-color: #707070; }
+QWidget:disabled { color: #6e6e6e; }
+QMenu::item:disabled { color: #6e6e6e; }
 )";
 
 const char *const lightStyleSheet = R"(
@@ -70,6 +72,8 @@ QScrollArea { background-color: #e0d9cb; border: none; }
 QScrollBar:vertical, QScrollBar:horizontal { background-color: #eee9de; border: none; }
 QScrollBar::handle:vertical, QScrollBar::handle:horizontal { background-color: #bcb4a6; border-radius: 4px; min-height: 24px; min-width: 24px; }
 QScrollBar::handle:vertical:hover, QScrollBar::handle:horizontal:hover { background-color: #9f978a; }
+QWidget:disabled { color: #918b80; }
+QMenu::item:disabled { color: #918b80; }
 )";
 
 struct RoleColour

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The real window moves when its title bar is dragged, resizes from its edges, and a double-click on the
-# title bar maximises and restores it. Xvfb runs no window manager, so the maximised state does not change
+# The real window moves when its title bar is dragged, resizes from the bands along its edges (also where
+# the status bar or a dock covers them, and only there), and a double-click on the title bar maximises
+# and restores it. Xvfb runs no window manager, so the maximised state does not change
 # the window's size on screen; it shows in what the window itself does: no move by the title bar and no
 # resize from the edges while it is maximised.
 source "$(dirname "$0")/lib.sh"
@@ -57,6 +58,62 @@ e2e_shot "$E2E_DIR/shot.png"; [ -n "${E2E_KEEP:-}" ] && cp "$E2E_DIR/shot.png" "
 read -r X Y W H < <(e2e_geometry)
 colours=$(e2e_colours "$E2E_DIR/shot.png" "${W}x${H}+${X}+${Y}")
 [ "$colours" -gt 2 ] || fail "the window shows one flat colour ($colours colours)"
+
+# The bands belong to the window's rectangle, not to the last hover that reached it. The grey area beside
+# the page takes no hover moves of its own; crossing the left band on the way into it leaves neither the
+# resize cursor nor a resize behind. The server draws the pointer into its screen file, so a photograph
+# of the pointer's surroundings shows its shape.
+read -r l t r b < <(e2e_find_page "$E2E_DIR/shot.png" "${W}x${H}+${X}+${Y}")
+[ "$l" -gt 20 ] || fail "no grey area left of the page: the page is at $l $t $r $b in the window"
+PX=$((X + l / 2)) PY=$((Y + H / 2))
+pointer_shot() {
+    cp "$E2E_FRAMEBUFFER" "$E2E_DIR/screen.xwd"
+    convert "$E2E_DIR/screen.xwd" -crop 40x40+$((PX - 20))+$((PY - 20)) +repage "$E2E_DIR/$1.png"
+}
+same() { [ "$(compare -metric AE "$E2E_DIR/$1.png" "$E2E_DIR/$2.png" null: 2>&1 || true)" = 0 ]; }
+xdotool mousemove $((X + W + 40)) "$PY"
+sleep 0.3
+pointer_shot empty
+# from the page into the grey area: the arrow
+xdotool mousemove $((X + W / 2)) "$PY"
+sleep 0.2
+xdotool mousemove "$PX" "$PY"
+sleep 0.3
+pointer_shot arrow
+same empty arrow && fail "the photograph shows no pointer"
+xdotool mousemove $((X - 30)) "$PY"
+sleep 0.2
+xdotool mousemove $((X + 2)) "$PY"
+sleep 0.2
+xdotool mousemove "$PX" "$PY"
+sleep 0.3
+pointer_shot crossed
+same arrow crossed || fail "the resize cursor stays beside the page after the pointer crossed the left band"
+drag "$PX" "$PY" $((PX + 60)) "$PY"
+[ "$(e2e_geometry)" = "$X $Y $W $H " ] || fail "a drag beside the page after crossing the left band: $(e2e_geometry)"
+# the tab bar's row, crossing the right band on the way in
+xdotool mousemove $((X + W + 30)) $((Y + 50))
+sleep 0.2
+xdotool mousemove $((X + W - 2)) $((Y + 50))
+sleep 0.2
+drag $((X + W - 100)) $((Y + 50)) $((X + W - 160)) $((Y + 50))
+[ "$(e2e_geometry)" = "$X $Y $W $H " ] || fail "a drag on the tab bar after crossing the right band: $(e2e_geometry)"
+
+# The status bar lies over the bottom band and the bottom-left corner: both still resize.
+drag $((X + W / 2)) $((Y + H - 2)) $((X + W / 2)) $((Y + H - 32))
+[ "$(e2e_geometry)" = "$X $Y $W $((H - 30)) " ] || fail "bottom edge over the status bar: $(e2e_geometry)"
+H=$((H - 30))
+drag $((X + 2)) $((Y + H - 2)) $((X - 28)) $((Y + H + 18))
+[ "$(e2e_geometry)" = "$((X - 30)) $Y $((W + 30)) $((H + 20)) " ] || fail "bottom-left corner: $(e2e_geometry)"
+read -r X Y W H < <(e2e_geometry)
+# so does an open dock over its side's band
+e2e_key ctrl+f
+drag $((X + W - 2)) $((Y + H / 2)) $((X + W - 42)) $((Y + H / 2))
+[ "$(e2e_geometry)" = "$X $Y $((W - 40)) $H " ] || fail "right edge over the search panel: $(e2e_geometry)"
+# the release ended the resize: the pointer moves on and the window stays
+xdotool mousemove $((X + W / 2)) $((Y + H / 2))
+sleep 0.3
+[ "$(e2e_geometry)" = "$X $Y $((W - 40)) $H " ] || fail "the window changed after the release: $(e2e_geometry)"
 
 e2e_key ctrl+q
 e2e_wait_exit || fail "the program exited with $?"
