@@ -30,6 +30,10 @@ bool MuPdfDocument::load()
     fz_try(ctx)
     {
         doc = fz_open_document(ctx, utf8.constData());
+        // there is no password prompt: what the empty password does not open cannot be read, and would
+        // otherwise show as blank pages
+        if (fz_needs_password(ctx, doc) && !fz_authenticate_password(ctx, doc, ""))
+            fz_throw(ctx, FZ_ERROR_GENERIC, "the document needs a password");
         numPages = fz_count_pages(ctx, doc);
         ok = true;
     }
@@ -114,7 +118,17 @@ QImage MuPdfDocument::renderCurrentPage(double zoom, bool invert) const
     {
         pg = fz_load_page(ctx, doc, pageIndex);
         const float z = static_cast<float>(zoom);
-        pix = fz_new_pixmap_from_page(ctx, pg, fz_scale(z, z), fz_device_rgb(ctx), 0);
+        const fz_matrix ctm = fz_scale(z, z);
+        // the pixmap's bounds as fz_new_pixmap_from_page takes them, checked before anything is allocated:
+        // a zoom or page far too large would otherwise try to take gigabytes at once
+        const fz_irect box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, pg), ctm));
+        // fz_round_rect keeps the corners within +-2^24, so each side fits an int and their product a qint64
+        const qint64 width = qint64(box.x1) - box.x0;
+        const qint64 height = qint64(box.y1) - box.y0;
+        if (width * height * 3 > maxPageImageBytes)
+            fz_throw(ctx, FZ_ERROR_GENERIC, "a page image of %d x %d pixels is over the limit of %d MiB",
+                static_cast<int>(width), static_cast<int>(height), static_cast<int>(maxPageImageBytes >> 20));
+        pix = fz_new_pixmap_from_page(ctx, pg, ctm, fz_device_rgb(ctx), 0);
         if (invert) {
             // a failed inversion costs only the inversion: the page is still delivered
             fz_try(ctx)

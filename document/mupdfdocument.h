@@ -46,6 +46,9 @@ public:
     void previousPage();
     void setCurrentPage(int page);
 
+    // The largest page image renderCurrentPage makes, in bytes of RGB pixels; a larger one is refused.
+    static constexpr qint64 maxPageImageBytes = qint64(512) * 1024 * 1024;
+
     QSizeF pageSize(int page) const;
     QImage renderCurrentPage(double zoom, bool invert) const;
     // Boxes of every character of the page, in zoomed pixels, in structured-text order.

@@ -8,6 +8,7 @@
 
 #include <mupdf/fitz.h>
 
+#include <cstdlib>
 #include <memory>
 
 // Collects the program's debug warnings while it lives, so a test can check exactly what was said.
@@ -49,6 +50,7 @@ private slots:
     void emptyPathFailsSilently();
     void notADocumentFailsWithOneWarning_data();
     void notADocumentFailsWithOneWarning();
+    void ownerPasswordOnlyOpens();
     void zeroPageDocument();
     void pageRange_data();
     void pageRange();
@@ -61,6 +63,8 @@ private slots:
     void blankPageWhiteAndInverted();
     void brokenPageWarnsAndYieldsEmpty();
     void pixmapTooLargeWarnsAndYieldsNull();
+    void pageImageOverTheLimitIsNeverAllocated_data();
+    void pageImageOverTheLimitIsNeverAllocated();
     void imageOutlivesDocument();
     void pathIsKeptAsGiven();
 
@@ -155,6 +159,12 @@ void TestDocument::notADocumentFailsWithOneWarning_data()
                                      << QByteArray("This is a plain text file.\nIt is not a PDF.\n") << true;
     QTest::newRow("truncated after the header") << QStringLiteral("truncated.pdf") << whole.left(40) << true;
     QTest::newRow("unknown format") << QStringLiteral("data.xyz") << QByteArray("\x01\x02\x03\x04 binary", 11) << true;
+
+    // a whole PDF that only a password opens: without one it would show as blank pages
+    PdfBuilder locked;
+    locked.addTextPage({QStringLiteral("Behind a password")});
+    locked.setEncryption("secret", "owner");
+    QTest::newRow("needs a password") << QStringLiteral("locked.pdf") << locked.build() << true;
 }
 
 void TestDocument::notADocumentFailsWithOneWarning()
@@ -185,6 +195,29 @@ void TestDocument::notADocumentFailsWithOneWarning()
     QVERIFY(doc.renderCurrentPage(1.0, false).isNull());
     QVERIFY(!doc.pageSize(0).isValid());
     QCOMPARE(log.messages().size(), 1);
+}
+
+void TestDocument::ownerPasswordOnlyOpens()
+{
+    // the empty user password opens it: the file is encrypted all the same, so its text is read only
+    // when the document really was decrypted
+    PdfBuilder pdf;
+    pdf.addTextPage({QStringLiteral("Printing is restricted")});
+    pdf.setEncryption(QByteArray(), "owner");
+    const QString path = writePdf(pdf, QStringLiteral("owner-only.pdf"));
+    QVERIFY(!path.isEmpty());
+
+    WarningLog log;
+    MuPdfDocument doc(ctx, path);
+    QVERIFY(doc.load());
+    QCOMPARE(doc.pageCount(), 1);
+    const QList<SearchResult> hits = doc.search(QStringLiteral("restricted"));
+    QCOMPARE(hits.size(), 1);
+    QCOMPARE(hits.first().page, 0);
+    const QImage image = doc.renderCurrentPage(1.0, false);
+    QVERIFY(!image.isNull());
+    QVERIFY(!isUniform(image, 255));
+    QVERIFY(log.messages().isEmpty());
 }
 
 void TestDocument::zeroPageDocument()
@@ -424,6 +457,85 @@ void TestDocument::pixmapTooLargeWarnsAndYieldsNull()
         log.messages().at(0).startsWith(QStringLiteral("Error rendering page 0 : ")), qPrintable(log.messages().at(0)));
     QVERIFY(!doc.renderCurrentPage(1.0, false).isNull());
     QCOMPARE(log.messages().size(), 1);
+}
+
+namespace {
+
+// The default allocator, remembering the largest block that MuPDF asked for.
+struct LargestAllocation
+{
+    static size_t &largest()
+    {
+        static size_t value = 0;
+        return value;
+    }
+    static void *allocate(void *, size_t size)
+    {
+        largest() = qMax(largest(), size);
+        return std::malloc(size);
+    }
+    static void *reallocate(void *, void *old, size_t size)
+    {
+        largest() = qMax(largest(), size);
+        return std::realloc(old, size);
+    }
+    static void release(void *, void *block) { std::free(block); }
+};
+
+} // namespace
+
+void TestDocument::pageImageOverTheLimitIsNeverAllocated_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<QSize>("imageSize");
+
+    // the limit is 512 MiB of RGB pixels, 536,870,912 bytes; an empty size stands for a refused page
+    QTest::newRow("letter at 1000 %, the highest step") << 612.0 << 792.0 << 10.0 << QSize(6120, 7920);
+    QTest::newRow("letter at 5000 %, a stored zoom") << 612.0 << 792.0 << 50.0 << QSize();
+    QTest::newRow("poster at 100 %") << 14400.0 << 14400.0 << 1.0 << QSize();
+    QTest::newRow("one line over the limit") << 13377.0 << 13378.0 << 1.0 << QSize();
+    QTest::newRow("a sliver far past it") << 1.0 << 14400.0 << 2000.0 << QSize();
+}
+
+void TestDocument::pageImageOverTheLimitIsNeverAllocated()
+{
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(double, zoom);
+    QFETCH(QSize, imageSize);
+
+    fz_alloc_context counting
+        = {nullptr, &LargestAllocation::allocate, &LargestAllocation::reallocate, &LargestAllocation::release};
+    fz_context *own = fz_new_context(&counting, nullptr, FZ_STORE_DEFAULT);
+    QVERIFY(own);
+    fz_register_document_handlers(own);
+    {
+        PdfBuilder pdf;
+        pdf.addContentPage(QByteArray(), width, height);
+        MuPdfDocument doc(own, writePdf(pdf, QStringLiteral("limit.pdf")));
+        QVERIFY(doc.load());
+        LargestAllocation::largest() = 0;
+
+        WarningLog log;
+        const QImage image = doc.renderCurrentPage(zoom, false);
+        if (imageSize.isEmpty()) {
+            QVERIFY(image.isNull());
+            QCOMPARE(log.messages().size(), 1);
+            QVERIFY2(log.messages().first().startsWith(QStringLiteral("Error rendering page 0 : ")),
+                qPrintable(log.messages().first()));
+            // refused before the pixmap was asked for, not after MuPDF had taken the memory
+            QVERIFY2(LargestAllocation::largest() < 16 * 1024 * 1024,
+                qPrintable(QString::number(LargestAllocation::largest())));
+        } else {
+            QCOMPARE(image.size(), imageSize);
+            QVERIFY(log.messages().isEmpty());
+        }
+        // a refusal leaves the document as usable as before
+        QVERIFY(!doc.renderCurrentPage(0.01, false).isNull());
+    }
+    fz_drop_context(own);
 }
 
 void TestDocument::imageOutlivesDocument()

@@ -1,14 +1,17 @@
 #include "appsettings.h"
 #include "mainwindow.h"
 #include "mupdfdocument.h"
+#include "notesstore.h"
 #include "pdfbuilder.h"
 #include "viewerwidget.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLabel>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -17,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QTreeWidget>
 
 // What a modal input dialog showed when it was answered.
 struct PromptSeen
@@ -44,6 +48,10 @@ private slots:
     void documentWithoutPages();
     void zoomSteps_data();
     void zoomSteps();
+    void zoomStepsAtTheBounds_data();
+    void zoomStepsAtTheBounds();
+    void pageOverTheRenderLimitShowsNothing_data();
+    void pageOverTheRenderLimitShowsNothing();
     void zoomDialog_data();
     void zoomDialog();
     void zoomLabelBeyondIntRange_data();
@@ -54,14 +62,18 @@ private slots:
     void invertActionKeepsMarkAndFlagTogether();
     void statusBarToggledTwice();
     void fullScreenLeavesToNormal();
+    void pageTurnShowsTheTop_data();
+    void pageTurnShowsTheTop();
 
 private:
-    QString writeBook(int pages, const QString &name = QString());
-    // Opens a shown window of a known size on a fresh document.
-    void openShown(MainWindow &window, int pages);
+    QString writeBook(int pages, const QString &name = QString(), double side = 0);
+    // Opens a shown window of a known size on a fresh document, of Letter pages or square ones.
+    void openShown(MainWindow &window, int pages, double side = 0);
     // Answers the next modal input dialog: a value to set and accept, or -1 to cancel.
     static void answerPrompt(PromptSeen *seen, int value);
     static void holdSelection(MainWindow &window);
+    // What the current tab's page label shows.
+    static QImage shownImage(MainWindow &window);
 
     QTemporaryDir dir;
 };
@@ -71,23 +83,27 @@ void TestWindow::init()
     QFile::remove(AppSettings::filePath());
 }
 
-QString TestWindow::writeBook(int pages, const QString &name)
+QString TestWindow::writeBook(int pages, const QString &name, double side)
 {
     PdfBuilder pdf;
-    for (int p = 0; p < pages; ++p)
-        pdf.addTextPage({QStringLiteral("Page %1 of the book").arg(p + 1)});
-    const QString path = dir.filePath(name.isEmpty() ? QStringLiteral("book%1.pdf").arg(pages) : name);
+    for (int p = 0; p < pages; ++p) {
+        if (side > 0)
+            pdf.addTextPage({QStringLiteral("Page %1").arg(p + 1)}, side, side, 8);
+        else
+            pdf.addTextPage({QStringLiteral("Page %1 of the book").arg(p + 1)});
+    }
+    const QString path = dir.filePath(name.isEmpty() ? QStringLiteral("book%1-%2.pdf").arg(pages).arg(side) : name);
     pdf.write(path);
     return path;
 }
 
-void TestWindow::openShown(MainWindow &window, int pages)
+void TestWindow::openShown(MainWindow &window, int pages, double side)
 {
     window.resize(900, 700);
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.settings.zoomFactor = 1.0;
-    window.openDocument(writeBook(pages), 0);
+    window.openDocument(writeBook(pages, QString(), side), 0);
     QCOMPARE(window.documents.size(), 1);
 }
 
@@ -118,6 +134,13 @@ void TestWindow::holdSelection(MainWindow &window)
     // stands for a selection the view reported over real text
     window.selectionRect = QRect(10, 10, 50, 20);
     window.copyAction->setEnabled(true);
+}
+
+QImage TestWindow::shownImage(MainWindow &window)
+{
+    ViewerWidget *view = window.currentView();
+    auto *label = view ? qobject_cast<QLabel *>(view->widget()) : nullptr;
+    return label ? label->pixmap().toImage() : QImage();
 }
 
 void TestWindow::pagingAtTheEndsStillRenders_data()
@@ -251,13 +274,16 @@ void TestWindow::zoomSteps_data()
     QTest::addColumn<int>("ins");
     QTest::addColumn<int>("outs");
     QTest::addColumn<QString>("label");
+    // the factor where the steps stop, or 0 where they never reach a bound
+    QTest::addColumn<double>("bound");
 
-    QTest::newRow("three in") << 3 << 0 << QStringLiteral("Zoom: 133%");
-    QTest::newRow("one out") << 0 << 1 << QStringLiteral("Zoom: 90%");
-    QTest::newRow("one in") << 1 << 0 << QStringLiteral("Zoom: 110%");
-    QTest::newRow("in and out") << 1 << 1 << QStringLiteral("Zoom: 100%");
-    // no lower bound
-    QTest::newRow("forty out") << 0 << 40 << QStringLiteral("Zoom: 2%");
+    QTest::newRow("three in") << 3 << 0 << QStringLiteral("Zoom: 133%") << 0.0;
+    QTest::newRow("one out") << 0 << 1 << QStringLiteral("Zoom: 90%") << 0.0;
+    QTest::newRow("one in") << 1 << 0 << QStringLiteral("Zoom: 110%") << 0.0;
+    QTest::newRow("in and out") << 1 << 1 << QStringLiteral("Zoom: 100%") << 0.0;
+    // a held key: the steps stop at the zoom dialog's bounds
+    QTest::newRow("forty out stop at 10 %") << 0 << 40 << QStringLiteral("Zoom: 10%") << 0.1;
+    QTest::newRow("forty in stop at 1000 %") << 40 << 0 << QStringLiteral("Zoom: 1000%") << 10.0;
 }
 
 void TestWindow::zoomSteps()
@@ -265,9 +291,11 @@ void TestWindow::zoomSteps()
     QFETCH(int, ins);
     QFETCH(int, outs);
     QFETCH(QString, label);
+    QFETCH(double, bound);
 
     MainWindow window;
-    openShown(window, 2);
+    // small pages, since forty steps in render ever larger images up to 1000 %
+    openShown(window, 2, 100);
     double expected = 1.0;
     for (int i = 0; i < ins; ++i) {
         QMetaObject::invokeMethod(&window, "zoomIn");
@@ -278,10 +306,98 @@ void TestWindow::zoomSteps()
         expected /= 1.1;
     }
     // step by step in double precision: three steps end a little above the exact cube
-    QVERIFY(window.settings.zoomFactor == expected);
+    QVERIFY(window.settings.zoomFactor == (bound > 0 ? bound : expected));
     if (ins == 3)
         QVERIFY(window.settings.zoomFactor > 1.331);
     QCOMPARE(window.zoomLabel->text(), label);
+    QVERIFY(!shownImage(window).isNull());
+}
+
+void TestWindow::zoomStepsAtTheBounds_data()
+{
+    QTest::addColumn<double>("start");
+    QTest::addColumn<bool>("in");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("in at 1000 %") << 10.0 << true << 10.0;
+    QTest::newRow("out at 10 %") << 0.1 << false << 0.1;
+    QTest::newRow("in just below 1000 %") << 9.5 << true << 10.0;
+    QTest::newRow("out just above 10 %") << 0.105 << false << 0.1;
+    // a factor from the settings file or a fit may lie outside; a step never moves it further out
+    QTest::newRow("in from a stored 5000 %") << 50.0 << true << 50.0;
+    QTest::newRow("out from a stored 5000 %") << 50.0 << false << 10.0;
+    QTest::newRow("in from a stored 1 %") << 0.01 << true << 0.1;
+    QTest::newRow("out from a stored 1 %") << 0.01 << false << 0.01;
+}
+
+void TestWindow::zoomStepsAtTheBounds()
+{
+    QFETCH(double, start);
+    QFETCH(bool, in);
+    QFETCH(double, expected);
+
+    MainWindow window;
+    openShown(window, 1, 100);
+    window.settings.zoomFactor = start;
+    window.renderActivePage();
+    window.pageCache.insert(QStringLiteral("other"), new QImage(4, 4, QImage::Format_RGB888), 48);
+
+    QMetaObject::invokeMethod(&window, in ? "zoomIn" : "zoomOut");
+    QVERIFY(window.settings.zoomFactor == expected);
+    // a step that changes nothing does not render either: a held key at a bound costs nothing
+    QCOMPARE(window.pageCache.contains(QStringLiteral("other")), expected == start);
+    QCOMPARE(window.zoomLabel->text(), QStringLiteral("Zoom: %1%").arg(qint64(expected * 100.0)));
+}
+
+void TestWindow::pageOverTheRenderLimitShowsNothing_data()
+{
+    QTest::addColumn<double>("zoom");
+    QTest::addColumn<double>("side");
+    QTest::addColumn<QString>("zoomText");
+
+    // 512 MiB of RGB pixels is the most a page image may take
+    QTest::newRow("letter at a stored 5000 %") << 50.0 << 0.0 << QStringLiteral("Zoom: 5000%");
+    QTest::newRow("poster page at 100 %") << 1.0 << 14400.0 << QStringLiteral("Zoom: 100%");
+}
+
+void TestWindow::pageOverTheRenderLimitShowsNothing()
+{
+    QFETCH(double, zoom);
+    QFETCH(double, side);
+    QFETCH(QString, zoomText);
+
+    MainWindow window;
+    window.resize(900, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.settings.zoomFactor = zoom;
+    PdfBuilder pdf;
+    if (side > 0)
+        pdf.addTextPage({QStringLiteral("A poster")}, side, side);
+    else
+        pdf.addTextPage({QStringLiteral("A letter")});
+    const QString path = dir.filePath(QStringLiteral("limit.pdf"));
+    QVERIFY(pdf.write(path));
+
+    // both renders of an open, the tab change's and the open's own, are refused
+    const QRegularExpression refused(QStringLiteral("^Error rendering page 0 : .*over the limit of 512 MiB"));
+    QTest::ignoreMessage(QtWarningMsg, refused);
+    QTest::ignoreMessage(QtWarningMsg, refused);
+    window.openDocument(path, 0);
+    QCOMPARE(window.documents.size(), 1);
+    QVERIFY(shownImage(window).isNull());
+    QVERIFY(window.pageCache.isEmpty());
+    QCOMPARE(window.pageLabel->text(), QStringLiteral("Page 1 of 1"));
+    QCOMPARE(window.zoomLabel->text(), zoomText);
+
+    // the way back: a step out, or a fit, shows the page again
+    QMetaObject::invokeMethod(&window, side > 0 ? "fitToWindow" : "zoomOut");
+    const QImage shown = shownImage(window);
+    QVERIFY(!shown.isNull());
+    if (side > 0)
+        QVERIFY(shown.height() <= window.currentView()->viewport()->height());
+    else
+        QCOMPARE(shown.size(), QSize(6120, 7920));
 }
 
 void TestWindow::zoomDialog_data()
@@ -479,6 +595,142 @@ void TestWindow::fullScreenLeavesToNormal()
     QMetaObject::invokeMethod(&window, "toggleFullScreen");
     QTRY_VERIFY(!window.isFullScreen());
     QVERIFY(!window.isMaximized());
+}
+
+void TestWindow::pageTurnShowsTheTop_data()
+{
+    QTest::addColumn<int>("start");
+    QTest::addColumn<bool>("fromTheFoot");
+    QTest::addColumn<QString>("command");
+    // "top" for the new page from its top, "kept" for the place as it was, "target" for the hit or note in view
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("next") << 1 << true << "next"
+                          << "top";
+    QTest::newRow("previous") << 1 << true << "previous"
+                              << "top";
+    QTest::newRow("next button") << 1 << true << "next button"
+                                 << "top";
+    QTest::newRow("previous button") << 1 << true << "previous button"
+                                     << "top";
+    QTest::newRow("go to page") << 1 << true << "go to page 3"
+                                << "top";
+    QTest::newRow("outline entry") << 1 << true << "outline entry 3"
+                                   << "top";
+    QTest::newRow("page note on another page") << 1 << true << "page note"
+                                               << "top";
+    QTest::newRow("passage on another page") << 1 << true << "passage"
+                                             << "target";
+    QTest::newRow("search hit on another page") << 1 << true << "search hit"
+                                                << "target";
+    QTest::newRow("search hit on this page") << 2 << false << "search hit"
+                                             << "target";
+    QTest::newRow("next on the last page") << 2 << true << "next"
+                                           << "kept";
+    QTest::newRow("outline entry of this page") << 1 << true << "outline entry 2"
+                                                << "kept";
+    QTest::newRow("zoom in") << 1 << true << "zoom in"
+                             << "kept";
+    QTest::newRow("invert") << 1 << true << "invert"
+                            << "kept";
+    QTest::newRow("tab switched back") << 1 << true << "other tab and back"
+                                       << "kept";
+}
+
+void TestWindow::pageTurnShowsTheTop()
+{
+    QFETCH(int, start);
+    QFETCH(bool, fromTheFoot);
+    QFETCH(QString, command);
+    QFETCH(QString, expected);
+
+    // three Letter pages with their number at the top; the third holds a word at its foot, where a
+    // passage note lies too
+    const QRectF foot(72, 730, 60, 20);
+    PdfBuilder pdf;
+    pdf.addTextPage({QStringLiteral("Page 1")});
+    pdf.addTextPage({QStringLiteral("Page 2")});
+    pdf.addContentPage("BT /F1 12 Tf 72 700 Td (Page 3) Tj ET\nBT /F1 12 Tf 72 50 Td (needle) Tj ET\n");
+    pdf.setOutline({{QStringLiteral("One"), true, 0, {}, {}}, {QStringLiteral("Two"), true, 1, {}, {}},
+        {QStringLiteral("Three"), true, 2, {}, {}}});
+    const QString book = dir.filePath(QStringLiteral("tall.pdf"));
+    QVERIFY(pdf.write(book));
+    const QString notes = dir.filePath(QStringLiteral("tall_NOTES.txt"));
+    QFile::remove(notes);
+    QVERIFY(NotesStore::appendRecord(notes, NotesStore::pageNoteRecord(3, QStringLiteral("2024-05-06T07:08:09"), "n")));
+    QVERIFY(NotesStore::appendRecord(
+        notes, NotesStore::passageRecord(3, QStringLiteral("2024-05-06T07:08:09"), foot, "needle")));
+
+    // at zoom 2 the page is 1224 × 1584 pixels, larger than the view both ways
+    MainWindow window;
+    window.resize(900, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.settings.zoomFactor = 2.0;
+    if (command == QStringLiteral("other tab and back"))
+        window.openDocument(writeBook(1), 0);
+    window.openDocument(book, 0);
+    window.documents.last()->setCurrentPage(start);
+    window.renderActivePage();
+    ViewerWidget *view = window.currentView();
+    QScrollBar *vertical = view->verticalScrollBar();
+    QScrollBar *horizontal = view->horizontalScrollBar();
+    QVERIFY(vertical->maximum() > 500);
+    QVERIFY(horizontal->maximum() > 100);
+    vertical->setValue(fromTheFoot ? vertical->maximum() : 0);
+    horizontal->setValue(horizontal->maximum() / 2);
+    const int before = vertical->value();
+    const int across = horizontal->value();
+
+    if (command == QStringLiteral("next")) {
+        QMetaObject::invokeMethod(&window, "nextPage");
+    } else if (command == QStringLiteral("previous")) {
+        QMetaObject::invokeMethod(&window, "prevPage");
+    } else if (command == QStringLiteral("next button")) {
+        window.nextPageButton->click();
+    } else if (command == QStringLiteral("previous button")) {
+        window.prevPageButton->click();
+    } else if (command == QStringLiteral("go to page 3")) {
+        PromptSeen seen;
+        answerPrompt(&seen, 3);
+        QMetaObject::invokeMethod(&window, "promptForPageNumber");
+        QVERIFY(seen.shown);
+    } else if (command.startsWith(QStringLiteral("outline entry"))) {
+        const int entry = command.right(1).toInt() - 1;
+        window.onTocItemClicked(window.tocTree->topLevelItem(entry), 0);
+    } else if (command == QStringLiteral("page note")) {
+        window.onNoteClicked(window.notesList->item(0));
+    } else if (command == QStringLiteral("passage")) {
+        window.onNoteClicked(window.notesList->item(1));
+    } else if (command == QStringLiteral("search hit")) {
+        window.executeSearch(QStringLiteral("needle"));
+        QCOMPARE(window.searchResults->count(), 1);
+        window.onSearchResultClicked(window.searchResults->item(0));
+    } else if (command == QStringLiteral("zoom in")) {
+        QMetaObject::invokeMethod(&window, "zoomIn");
+    } else if (command == QStringLiteral("invert")) {
+        QMetaObject::invokeMethod(&window, "invertPageColors");
+    } else if (command == QStringLiteral("other tab and back")) {
+        window.tabWidget->setCurrentIndex(0);
+        window.tabWidget->setCurrentIndex(1);
+    }
+    QCOMPARE(window.currentView(), view);
+
+    if (expected == QStringLiteral("top")) {
+        QVERIFY(window.documents.last()->currentPage() != start);
+        QCOMPARE(vertical->value(), 0);
+        // the side-to-side place stays
+        QCOMPARE(horizontal->value(), across);
+    } else if (expected == QStringLiteral("kept")) {
+        QCOMPARE(vertical->value(), before);
+        QCOMPARE(horizontal->value(), across);
+    } else {
+        const QRect visible(
+            horizontal->value(), vertical->value(), view->viewport()->width(), view->viewport()->height());
+        const QPointF target = foot.center() * window.settings.zoomFactor;
+        QVERIFY2(visible.contains(target.toPoint()),
+            qPrintable(QStringLiteral("%1 not in %2,%3").arg(target.y()).arg(visible.top()).arg(visible.bottom())));
+    }
 }
 
 QTEST_MAIN(TestWindow)

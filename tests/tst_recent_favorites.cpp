@@ -9,16 +9,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHash>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <climits>
 #include <functional>
 
 class TestWindow : public QObject
@@ -49,6 +53,8 @@ private slots:
     void dialogAddsThroughFileDialog();
     void dialogRefusesDuplicateAndCancel();
     void dialogEscapeKeepsChanges();
+    void fileNameShownAsItIs_data();
+    void fileNameShownAsItIs();
 
 private:
     QString writePdf(const QString &name);
@@ -59,6 +65,9 @@ private:
     // Runs handler on the first modal widget of type T that appears, from a zero-delay timer.
     template<typename T> static void whenModal(std::function<void(T *)> handler, int attempts = 500);
     static void chooseFile(QFileDialog *dialog, const QString &path);
+    // How far the text drawn in an area of a photograph is from the text drawn plainly in the font given:
+    // the share of the plain text's ink that differs at the best place, 0 for a perfect match.
+    static double inkDistance(const QImage &shot, const QRect &area, const QString &text, const QFont &font);
 
     QTemporaryDir dir;
 };
@@ -555,6 +564,128 @@ void TestWindow::dialogEscapeKeepsChanges()
     window.manageFavorites();
     QCOMPARE(window.settings.favoriteFiles, QStringList({"/books/two.pdf"}));
     QCOMPARE(paths(entries(window.favoritesMenu).mid(2)), QStringList({"/books/two.pdf"}));
+}
+
+namespace {
+
+// The pixels of an image that stand out from its most frequent colour by more than half as much as
+// the one that stands out most.
+QList<QList<bool>> inkOf(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb background = 0;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > counts.value(background))
+            background = it.key();
+    }
+    auto distance = [background](QRgb c) {
+        return qAbs(qRed(c) - qRed(background)) + qAbs(qGreen(c) - qGreen(background))
+            + qAbs(qBlue(c) - qBlue(background));
+    };
+    int most = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            most = qMax(most, distance(image.pixel(x, y)));
+    }
+    QList<QList<bool>> ink(image.height(), QList<bool>(image.width(), false));
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ink[y][x] = most > 0 && distance(image.pixel(x, y)) * 2 > most;
+    }
+    return ink;
+}
+
+} // namespace
+
+double TestWindow::inkDistance(const QImage &shot, const QRect &area, const QString &text, const QFont &font)
+{
+    // drawText takes '&' for itself; nothing but the widget's own drawing can read it as a mnemonic
+    const QFontMetrics metrics(font);
+    QImage plain(metrics.horizontalAdvance(text) + 4, metrics.height() + 4, QImage::Format_RGB32);
+    plain.fill(Qt::white);
+    {
+        QPainter painter(&plain);
+        painter.setFont(font);
+        painter.setPen(Qt::black);
+        painter.drawText(2, 2 + metrics.ascent(), text);
+    }
+    const QList<QList<bool>> want = inkOf(plain);
+    const QList<QList<bool>> have = inkOf(shot.copy(area));
+    int wanted = 0;
+    for (const QList<bool> &row : want)
+        wanted += int(row.count(true));
+    if (wanted == 0)
+        return 1.0;
+    int best = INT_MAX;
+    for (int dy = 0; dy + plain.height() <= area.height(); ++dy) {
+        for (int dx = 0; dx + plain.width() <= area.width(); ++dx) {
+            int differ = 0;
+            for (int y = 0; y < plain.height() && differ < best; ++y) {
+                for (int x = 0; x < plain.width(); ++x)
+                    differ += want.at(y).at(x) != have.at(y + dy).at(x + dx);
+            }
+            best = qMin(best, differ);
+        }
+    }
+    return double(best) / wanted;
+}
+
+void TestWindow::fileNameShownAsItIs_data()
+{
+    QTest::addColumn<QString>("where");
+    QTest::newRow("tab title") << "tab";
+    QTest::newRow("Open Recent entry") << "recent";
+    QTest::newRow("Favorites entry") << "favorites";
+}
+
+void TestWindow::fileNameShownAsItIs()
+{
+    QFETCH(QString, where);
+
+    const QString name = QStringLiteral("R&D notes.pdf");
+    const QString path = writePdf(name);
+    QVERIFY(!path.isEmpty());
+    MainWindow window;
+    window.resize(900, 700);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openDocument(path, 0);
+    window.settings.favoriteFiles = QStringList {path};
+    window.updateFavoritesMenu();
+
+    QImage shot;
+    QRect area;
+    QFont font;
+    if (where == QStringLiteral("tab")) {
+        QTabBar *bar = window.tabWidget->tabBar();
+        shot = bar->grab().toImage();
+        area = bar->tabRect(0);
+        font = bar->font();
+    } else {
+        QMenu *menu = where == QStringLiteral("recent") ? window.recentMenu : window.favoritesMenu;
+        QAction *entry = nullptr;
+        for (QAction *action : menu->actions()) {
+            if (action->data().toString() == path)
+                entry = action;
+        }
+        QVERIFY(entry);
+        menu->popup(QPoint(0, 0));
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        shot = menu->grab().toImage();
+        area = menu->actionGeometry(entry);
+        font = menu->font();
+        menu->hide();
+    }
+    QVERIFY(!shot.isNull());
+    // the same measure tells the name with '&' from the name that the toolkit would make of it
+    const double asItIs = inkDistance(shot, area, name, font);
+    const double withoutAmpersand = inkDistance(shot, area, QStringLiteral("RD notes.pdf"), font);
+    QVERIFY2(asItIs < 0.15 && withoutAmpersand > asItIs * 2,
+        qPrintable(QStringLiteral("%1 against %2").arg(asItIs).arg(withoutAmpersand)));
 }
 
 QTEST_MAIN(TestWindow)

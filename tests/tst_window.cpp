@@ -114,6 +114,9 @@ private slots:
     void cacheKeyFormat_data();
     void cacheKeyFormat();
     void cacheHitServesStoredImage();
+    void rewrittenBookShowsItsNewPages_data();
+    void rewrittenBookShowsItsNewPages();
+    void stalePagesMatchTheWholePath();
     void pageTooBigForCacheIsShownNotCached();
     void failedRenderEmptiesView();
     void viewHoldsBoxesAtTheCurrentZoom_data();
@@ -677,6 +680,10 @@ void TestWindow::failedOpenShowsOneBox_data()
     QTest::newRow("truncated PDF") << writeFile(dir.filePath(QStringLiteral("cut.pdf")), whole.left(40));
     QTest::newRow("text named .pdf") << writeFile(
         dir.filePath(QStringLiteral("notes.pdf")), "Shopping list\n- bread\n- milk\n");
+    PdfBuilder locked;
+    locked.addTextPage({QStringLiteral("Behind a password")});
+    locked.setEncryption("secret", "owner");
+    QTest::newRow("needs a password") << writeFile(dir.filePath(QStringLiteral("locked.pdf")), locked.build());
 }
 
 void TestWindow::failedOpenShowsOneBox()
@@ -910,6 +917,101 @@ void TestWindow::cacheHitServesStoredImage()
     QCOMPARE(window.pageCache.count(), 2);
     window.openDocument(path, 0);
     QCOMPARE(shownImage(window, 0).pixelColor(5, 5), QColor(10, 200, 30));
+}
+
+void TestWindow::rewrittenBookShowsItsNewPages_data()
+{
+    QTest::addColumn<QString>("newText");
+    QTest::addColumn<bool>("keepTime");
+
+    // the old text is "Old words"
+    QTest::newRow("longer file") << "A longer line of new words" << false;
+    QTest::newRow("same size, newer time") << "New words" << false;
+    // a copy that keeps the time, such as cp -p or an unpacked download
+    QTest::newRow("same size and time") << "New words" << true;
+}
+
+void TestWindow::rewrittenBookShowsItsNewPages()
+{
+    QFETCH(QString, newText);
+    QFETCH(bool, keepTime);
+
+    auto write = [this](const QString &text, int pages) {
+        PdfBuilder builder;
+        for (int p = 0; p < pages; ++p)
+            builder.addTextPage({text, QStringLiteral("Page %1").arg(p + 1)}, 200, 150);
+        return builder.write(dir.filePath(QStringLiteral("rewritten.pdf")));
+    };
+    const QString path = dir.filePath(QStringLiteral("rewritten.pdf"));
+    QVERIFY(write(QStringLiteral("Old words"), 2));
+    const QFileInfo before(path);
+    const QDateTime oldTime = before.lastModified();
+    const qint64 oldSize = before.size();
+
+    MainWindow window;
+    window.openDocument(path, 0);
+    window.nextPage();
+    window.prevPage();
+    const QImage oldPage = shownImage(window, 0);
+    QCOMPARE(window.pageCache.count(), 2);
+    window.closeCurrentTab();
+
+    // the file system's clock is coarse: let it move on before the file is written again
+    QTest::qWait(50);
+    QVERIFY(write(newText, 2));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(keepTime ? oldTime : oldTime.addSecs(60), QFileDevice::FileModificationTime));
+    file.close();
+    if (newText.size() == 9)
+        QCOMPARE(QFileInfo(path).size(), oldSize);
+
+    window.openDocument(path, 0);
+    MuPdfDocument *document = window.currentDocument();
+    QVERIFY(document);
+    const QImage fresh = document->renderCurrentPage(1.0, false).convertToFormat(QImage::Format_RGB32);
+    QVERIFY(fresh != oldPage);
+    QCOMPARE(shownImage(window, 0), fresh);
+    // the other page's old image went as well
+    QCOMPARE(window.pageCache.keys(), QStringList {key(path, 0, QStringLiteral("1"), false)});
+    window.nextPage();
+    QCOMPARE(shownImage(window, 0), document->renderCurrentPage(1.0, false).convertToFormat(QImage::Format_RGB32));
+}
+
+void TestWindow::stalePagesMatchTheWholePath()
+{
+    // each path is the other's start, and the second one's ':' fields look like a key's
+    const QString plain = pdf(QStringLiteral("colon.pdf"), 1, 100, 100);
+    const QString colons = pdf(QStringLiteral("colon.pdf:0:1:0"), 1, 100, 100);
+    QVERIFY(!plain.isEmpty() && !colons.isEmpty());
+    MainWindow window;
+    window.openDocument(plain, 0);
+    window.openDocument(colons, 0);
+    window.closeCurrentTab();
+    window.closeCurrentTab();
+    const QString plainKey = key(plain, 0, QStringLiteral("1"), false);
+    const QString colonsKey = key(colons, 0, QStringLiteral("1"), false);
+    QCOMPARE(window.pageCache.count(), 2);
+
+    // a marker in both entries shows which of them a reopening replaces
+    QImage marker(100, 100, QImage::Format_RGB888);
+    marker.fill(QColor(10, 200, 30));
+    auto marked = [&window](const QString &key) {
+        const QImage *image = window.pageCache.object(key);
+        return image && image->pixelColor(5, 5) == QColor(10, 200, 30);
+    };
+    for (const QString &rewritten : {plain, colons}) {
+        window.pageCache.insert(plainKey, new QImage(marker), marker.sizeInBytes());
+        window.pageCache.insert(colonsKey, new QImage(marker), marker.sizeInBytes());
+        QTest::qWait(50);
+        QVERIFY(!pdf(QFileInfo(rewritten).fileName(), 2, 100, 100).isEmpty());
+        window.openDocument(rewritten, 0);
+        QCOMPARE(window.currentDocument()->pageCount(), 2);
+        window.closeCurrentTab();
+        QCOMPARE(window.pageCache.count(), 2);
+        QCOMPARE(marked(plainKey), rewritten != plain);
+        QCOMPARE(marked(colonsKey), rewritten != colons);
+    }
 }
 
 void TestWindow::pageTooBigForCacheIsShownNotCached()

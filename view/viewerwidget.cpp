@@ -3,12 +3,14 @@
 #include "selectionlabel.h"
 
 #include <QPixmap>
+#include <QScrollBar>
 
 #include <cmath>
 
 ViewerWidget::ViewerWidget(QWidget *parent)
     : QScrollArea(parent)
     , label(new SelectionLabel)
+    , pageNumber(-1)
 {
     label->setBackgroundRole(QPalette::Base);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
@@ -78,4 +80,13 @@ void ViewerWidget::clearSelection()
 bool ViewerWidget::hasSelection() const
 {
     return label->hasSelection();
+}
+
+void ViewerWidget::setPageNumber(int page)
+{
+    if (page == pageNumber)
+        return;
+    pageNumber = page;
+    // the side-to-side position stays: a reader who zoomed past the margins keeps them out of view
+    verticalScrollBar()->setValue(0);
 }

@@ -24,6 +24,9 @@ public:
     void clearSearchHighlights();
     void clearSelection();
     bool hasSelection() const;
+    // The render path names the page it shows: a page other than the one shown before starts at its
+    // top, while the same page shown again (a zoom, the inversion, a tab switched back to) keeps its place.
+    void setPageNumber(int page);
 
 signals:
     // forwarded from the page label's selectionMade
@@ -31,6 +34,8 @@ signals:
 
 private:
     SelectionLabel *label;
+    // -1 until the first page is shown
+    int pageNumber;
 
     friend class TestView;
 };

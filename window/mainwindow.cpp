@@ -128,12 +128,15 @@ void MainWindow::openDocument(const QString &path, int page)
         }
     }
 
+    // taken before the load: a file rewritten while it is read then counts as changed at the next open
+    const FileState state = fileState(path);
     auto *document = new MuPdfDocument(ctx, path);
     if (!document->load()) {
         QMessageBox::critical(this, QStringLiteral("Error"), QStringLiteral("Failed to load the document."));
         delete document;
         return;
     }
+    dropStalePages(path, state);
     document->setCurrentPage(page);
 
     // the tab widget announces the new tab from inside addTab, so the list must already hold the document
@@ -154,7 +157,7 @@ void MainWindow::openDocument(const QString &path, int page)
             onTextSelected(rect, first, last);
     });
 
-    const int index = tabWidget->addTab(view, QFileInfo(path).fileName());
+    const int index = tabWidget->addTab(view, fileEntryText(path));
     tabWidget->setCurrentIndex(index);
 
     renderActivePage();
@@ -178,6 +181,7 @@ void MainWindow::renderActivePage()
     if (!document || !view)
         return;
     const int page = document->currentPage();
+    view->setPageNumber(page);
 
     // one arg() call, so a '%' followed by digits inside the path is never taken for a placeholder
     const QString key = QStringLiteral("%1:%2:%3:%4")
@@ -200,6 +204,39 @@ void MainWindow::renderActivePage()
 
     updateStatusBar();
     updateNavigationButtons();
+}
+
+bool MainWindow::FileState::operator==(const FileState &other) const
+{
+    return size == other.size && modified == other.modified && changed == other.changed;
+}
+
+MainWindow::FileState MainWindow::fileState(const QString &path)
+{
+    const QFileInfo info(path);
+    FileState state;
+    state.size = info.size();
+    state.modified = info.lastModified();
+    // a copy that keeps the old modification time and size still changes this one
+    state.changed = info.metadataChangeTime();
+    return state;
+}
+
+void MainWindow::dropStalePages(const QString &path, const FileState &state)
+{
+    const auto known = cachedFileStates.constFind(path);
+    if (known != cachedFileStates.constEnd() && !(*known == state)) {
+        const QStringList keys = pageCache.keys();
+        for (const QString &key : keys) {
+            // the path may hold ':' itself; the last three fields are page, zoom and inversion
+            qsizetype end = key.size();
+            for (int field = 0; field < 3 && end > 0; ++field)
+                end = key.lastIndexOf(QLatin1Char(':'), end - 1);
+            if (end > 0 && QStringView(key).left(end) == path)
+                pageCache.remove(key);
+        }
+    }
+    cachedFileStates.insert(path, state);
 }
 
 void MainWindow::onTabChanged(int index)

@@ -3,6 +3,8 @@
 #include "appsettings.h"
 
 #include <QCache>
+#include <QDateTime>
+#include <QHash>
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
@@ -115,11 +117,22 @@ private:
     ViewerWidget *currentView() const;
     void closeTab(int index);
     void clearSelectionState();
+    // What a file on disk looked like; a rewritten or replaced file differs in at least one of these.
+    struct FileState
+    {
+        qint64 size = -1;
+        QDateTime modified;
+        QDateTime changed;
+        bool operator==(const FileState &other) const;
+    };
+    static FileState fileState(const QString &path);
+    // Drops the cached pages of a path unless they were rendered from the file as it is now.
+    void dropStalePages(const QString &path, const FileState &state);
 
     // navigation and status bar
     void updateStatusBar();
     void updateNavigationButtons();
-    // the zoom as a percentage cut toward zero; a double, since the factor has no upper bound
+    // the zoom as a percentage cut toward zero; a double, since a stored or fitted factor has no upper bound
     double zoomPercent() const;
 
     // search and outline docks
@@ -184,6 +197,8 @@ private:
     QList<MuPdfDocument *> documents;
     AppSettings settings;
     QCache<QString, QImage> pageCache;
+    // per path, the state of the file that its cached pages were rendered from
+    QHash<QString, FileState> cachedFileStates;
     // the kept text selection, in the current view's zoomed pixels
     QRect selectionRect;
     // its character boxes, first to last, -1 with no selection; the copied and saved text is theirs
@@ -202,3 +217,7 @@ private:
     // each window test binary names its test class TestWindow
     friend class TestWindow;
 };
+
+// The file name of a path, written for a tab title or a menu entry, where the toolkit would take a
+// single '&' for the mark of a mnemonic.
+QString fileEntryText(const QString &path);

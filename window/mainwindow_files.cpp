@@ -27,7 +27,7 @@ void clearMenu(QMenu *menu, QObject *owner)
 void addPathEntries(QMenu *menu, const QStringList &paths, MainWindow *window, void (MainWindow::*slot)())
 {
     for (const QString &path : paths) {
-        auto *entry = new QAction(QFileInfo(path).fileName(), window);
+        auto *entry = new QAction(fileEntryText(path), window);
         entry->setData(path);
         QObject::connect(entry, &QAction::triggered, window, slot);
         menu->addAction(entry);
@@ -35,6 +35,11 @@ void addPathEntries(QMenu *menu, const QStringList &paths, MainWindow *window, v
 }
 
 } // namespace
+
+QString fileEntryText(const QString &path)
+{
+    return QFileInfo(path).fileName().replace(QLatin1Char('&'), QStringLiteral("&&"));
+}
 
 void MainWindow::updateRecentFilesMenu()
 {

@@ -13,6 +13,14 @@
 #include <climits>
 #include <cmath>
 
+namespace {
+
+// the bounds of the zoom dialog, 10 % and 1000 %, as factors
+constexpr double minimumZoom = 0.1;
+constexpr double maximumZoom = 10.0;
+
+} // namespace
+
 void MainWindow::nextPage()
 {
     if (MuPdfDocument *document = currentDocument()) {
@@ -64,14 +72,21 @@ void MainWindow::promptForZoomLevel()
 
 void MainWindow::zoomIn()
 {
-    settings.zoomFactor *= 1.1;
+    // a step never leaves the dialog's range, and at its end a held key does nothing more
+    const double zoom = qBound(minimumZoom, settings.zoomFactor * 1.1, maximumZoom);
+    if (!(zoom > settings.zoomFactor))
+        return;
+    settings.zoomFactor = zoom;
     pageCache.clear();
     renderActivePage();
 }
 
 void MainWindow::zoomOut()
 {
-    settings.zoomFactor /= 1.1;
+    const double zoom = qBound(minimumZoom, settings.zoomFactor / 1.1, maximumZoom);
+    if (!(zoom < settings.zoomFactor))
+        return;
+    settings.zoomFactor = zoom;
     pageCache.clear();
     renderActivePage();
 }

@@ -1,6 +1,9 @@
 #include "pdfbuilder.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+
+#include <utility>
 
 void PdfBuilder::addTextPage(const QStringList &lines, double width, double height, double fontSize)
 {
@@ -54,6 +57,13 @@ void PdfBuilder::setF2ToUnicode(const QMap<char, char32_t> &map)
     f2ToUnicode = map;
 }
 
+void PdfBuilder::setEncryption(const QByteArray &user, const QByteArray &owner)
+{
+    encrypted = true;
+    userPassword = user;
+    ownerPassword = owner;
+}
+
 QByteArray PdfBuilder::pdfString(const QString &text)
 {
     QByteArray out = "(";
@@ -80,6 +90,67 @@ QByteArray PdfBuilder::pdfTextString(const QString &text)
 
 namespace {
 
+QByteArray rc4(const QByteArray &key, const QByteArray &data)
+{
+    unsigned char state[256];
+    for (int i = 0; i < 256; ++i)
+        state[i] = static_cast<unsigned char>(i);
+    for (int i = 0, j = 0; i < 256; ++i) {
+        j = (j + state[i] + static_cast<unsigned char>(key.at(i % key.size()))) & 0xff;
+        std::swap(state[i], state[j]);
+    }
+    QByteArray out = data;
+    for (qsizetype n = 0, i = 0, j = 0; n < out.size(); ++n) {
+        i = (i + 1) & 0xff;
+        j = (j + state[i]) & 0xff;
+        std::swap(state[i], state[j]);
+        out[n] = static_cast<char>(out.at(n) ^ state[(state[i] + state[j]) & 0xff]);
+    }
+    return out;
+}
+
+QByteArray md5(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Md5);
+}
+
+// The standard security handler of revision 2: the O and U entries and the file key, from the passwords.
+struct StandardSecurity
+{
+    QByteArray owner;
+    QByteArray user;
+    QByteArray key;
+    QByteArray id;
+    static constexpr int permissions = -4;
+
+    static QByteArray padded(const QByteArray &password)
+    {
+        static const QByteArray padding
+            = QByteArray::fromHex("28BF4E5E4E758A4164004E56FFFA01082E2E00B6D0683E802F0CA9FE6453697A");
+        return (password + padding).left(32);
+    }
+
+    StandardSecurity(const QByteArray &userPassword, const QByteArray &ownerPassword)
+    {
+        id = md5("tindrel test file");
+        owner = rc4(md5(padded(ownerPassword.isEmpty() ? userPassword : ownerPassword)).left(5), padded(userPassword));
+        QByteArray p(4, 0);
+        for (int i = 0; i < 4; ++i)
+            p[i] = static_cast<char>((static_cast<quint32>(permissions) >> (8 * i)) & 0xff);
+        key = md5(padded(userPassword) + owner + p + id).left(5);
+        user = rc4(key, padded(QByteArray()));
+    }
+
+    // the key of one object: the file key, then the object number in three bytes and generation 0 in two
+    QByteArray objectKey(int number) const
+    {
+        QByteArray salt(5, 0);
+        for (int i = 0; i < 3; ++i)
+            salt[i] = static_cast<char>((number >> (8 * i)) & 0xff);
+        return md5(key + salt).left(key.size() + 5);
+    }
+};
+
 struct Writer
 {
     QList<QByteArray> objects; // object n is objects[n - 1]
@@ -93,19 +164,37 @@ struct Writer
 
     static QByteArray ref(int n) { return QByteArray::number(n) + " 0 R"; }
 
-    QByteArray finish(int root) const
+    // Streams are encrypted when security is given; RC4 keeps their lengths.
+    QByteArray finish(int root, const StandardSecurity *security = nullptr)
     {
+        int encrypt = 0;
+        if (security) {
+            encrypt = reserve();
+            set(encrypt,
+                "<< /Filter /Standard /V 1 /R 2 /Length 40 /O <" + security->owner.toHex() + "> /U <"
+                    + security->user.toHex() + "> /P " + QByteArray::number(StandardSecurity::permissions) + " >>");
+        }
         QByteArray out = "%PDF-1.4\n%\xe2\xe3\xcf\xd3\n";
         QList<qsizetype> offsets;
         for (int i = 0; i < objects.size(); ++i) {
             offsets.append(out.size());
-            out += QByteArray::number(i + 1) + " 0 obj\n" + objects.at(i) + "\nendobj\n";
+            QByteArray body = objects.at(i);
+            const qsizetype start = body.indexOf(">>\nstream\n");
+            const qsizetype end = body.lastIndexOf("\nendstream");
+            if (security && start >= 0 && end > start) {
+                const qsizetype from = start + 10;
+                body.replace(from, end - from, rc4(security->objectKey(i + 1), body.mid(from, end - from)));
+            }
+            out += QByteArray::number(i + 1) + " 0 obj\n" + body + "\nendobj\n";
         }
         const qsizetype xref = out.size();
         out += "xref\n0 " + QByteArray::number(objects.size() + 1) + "\n0000000000 65535 f \n";
         for (qsizetype offset : offsets)
             out += QByteArray::number(offset).rightJustified(10, '0') + " 00000 n \n";
-        out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root " + ref(root) + " >>\n";
+        out += "trailer\n<< /Size " + QByteArray::number(objects.size() + 1) + " /Root " + ref(root);
+        if (security)
+            out += " /Encrypt " + ref(encrypt) + " /ID [<" + security->id.toHex() + "> <" + security->id.toHex() + ">]";
+        out += " >>\n";
         out += "startxref\n" + QByteArray::number(xref) + "\n%%EOF\n";
         return out;
     }
@@ -227,7 +316,10 @@ QByteArray PdfBuilder::build() const
         catalogBody += " /Outlines " + Writer::ref(outlines);
     }
     w.set(catalog, catalogBody + " >>");
-    return w.finish(catalog);
+    if (!encrypted)
+        return w.finish(catalog);
+    const StandardSecurity security(userPassword, ownerPassword);
+    return w.finish(catalog, &security);
 }
 
 bool PdfBuilder::write(const QString &path) const

@@ -37,6 +37,10 @@ public:
     // Makes font /F2 (Helvetica, like /F1) available on every page, with a ToUnicode map that
     // gives each listed one-byte code the code point beside it; unlisted codes stay unmapped.
     void setF2ToUnicode(const QMap<char, char32_t> &map);
+    // Encrypts every stream with the standard security handler, revision 2 (RC4 with a 40-bit key), under
+    // the given passwords; an empty user password opens the file without asking. Strings stay as written,
+    // so an encrypted file should have no outline.
+    void setEncryption(const QByteArray &userPassword, const QByteArray &ownerPassword);
 
     int pageCount() const { return pages.size(); }
     QByteArray build() const;
@@ -59,4 +63,7 @@ private:
     QList<Page> pages;
     QList<OutlineItem> outline;
     QMap<char, char32_t> f2ToUnicode;
+    bool encrypted = false;
+    QByteArray userPassword;
+    QByteArray ownerPassword;
 };
