@@ -20,6 +20,9 @@ fz_context *benchContext();
 QString benchDocument(int pages);
 // The fastest of `repeats` runs of `work`, in milliseconds.
 double benchMilliseconds(const std::function<void()> &work, int repeats = 5);
+// The fastest of seven runs of each side, taken in turns, so that a busy machine slows both alike.
+void benchAlternating(
+    const std::function<void()> &ours, const std::function<void()> &bare, double *oursMs, double *bareMs);
 // One row of the table: what was measured, both times, their ratio and the target it should meet.
 void benchRow(const QString &what, double oursMs, double bareMs, double target);
 // A row with a value that is no ratio (a memory peak, a growth factor); target < 0 means none.

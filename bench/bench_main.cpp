@@ -76,6 +76,17 @@ double benchMilliseconds(const std::function<void()> &work, int repeats)
     return best;
 }
 
+void benchAlternating(
+    const std::function<void()> &ours, const std::function<void()> &bare, double *oursMs, double *bareMs)
+{
+    *oursMs = 1e300;
+    *bareMs = 1e300;
+    for (int round = 0; round < 7; ++round) {
+        *oursMs = std::min(*oursMs, benchMilliseconds(ours, 1));
+        *bareMs = std::min(*bareMs, benchMilliseconds(bare, 1));
+    }
+}
+
 void benchRow(const QString &what, double oursMs, double bareMs, double target)
 {
     const double ratio = bareMs > 0 ? oursMs / bareMs : 0;

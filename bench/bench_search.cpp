@@ -4,7 +4,6 @@
 
 #include <mupdf/fitz.h>
 
-#include <algorithm>
 
 static Bench search("search", [] {
     fz_context *ctx = benchContext();
@@ -29,13 +28,9 @@ static Bench search("search", [] {
                 fz_drop_page(ctx, page);
             }
         };
-        // alternating runs, so that a busy machine slows both sides alike
-        double oursMs = 1e300;
-        double bareMs = 1e300;
-        for (int round = 0; round < 7; ++round) {
-            oursMs = std::min(oursMs, benchMilliseconds(ours, 1));
-            bareMs = std::min(bareMs, benchMilliseconds(bare, 1));
-        }
+        double oursMs = 0;
+        double bareMs = 0;
+        benchAlternating(ours, bare, &oursMs, &bareMs);
         fz_drop_document(ctx, doc);
 
         benchRow(QStringLiteral("search, %1 pages, %2 hits").arg(pages).arg(hits), oursMs, bareMs, 1.15);

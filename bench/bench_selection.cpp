@@ -7,7 +7,6 @@
 
 #include <mupdf/fitz.h>
 
-#include <algorithm>
 #include <cstring>
 
 static Bench selection("selection", [] {
@@ -56,13 +55,9 @@ static Bench selection("selection", [] {
             fz_drop_page(ctx, page);
         }
     };
-    // alternating runs, so that a busy machine slows both sides alike
-    double oursMs = 1e300;
-    double bareMs = 1e300;
-    for (int round = 0; round < 7; ++round) {
-        oursMs = std::min(oursMs, benchMilliseconds(ours, 1));
-        bareMs = std::min(bareMs, benchMilliseconds(bare, 1));
-    }
+    double oursMs = 0;
+    double bareMs = 0;
+    benchAlternating(ours, bare, &oursMs, &bareMs);
     fz_drop_document(ctx, doc);
 
     if (ourChars == 0 || bareBytes == 0)
