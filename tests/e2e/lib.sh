@@ -94,6 +94,13 @@ e2e_geometry() {
     xdotool getwindowgeometry --shell "$WINDOW" | awk -F= '/^(X|Y|WIDTH|HEIGHT)=/{printf "%s ", $2} END{print ""}'
 }
 
+# Moves the window to $1,$2 and sizes it $3 x $4, and waits until the server reports it so.
+e2e_place() {
+    xdotool windowmove --sync "$WINDOW" "$1" "$2" 2>/dev/null || xdotool windowmove "$WINDOW" "$1" "$2"
+    xdotool windowsize --sync "$WINDOW" "$3" "$4" 2>/dev/null || xdotool windowsize "$WINDOW" "$3" "$4"
+    e2e_wait_for 5 "the window at $1,$2 sized $3x$4" test "$(e2e_geometry)" = "$1 $2 $3 $4 "
+}
+
 # The colour of one pixel of a photograph, as "#rrggbb".
 e2e_pixel() {
     convert "$1" -format "%[hex:p{$2,$3}]" info: | cut -c1-6 | sed 's/^/#/' | tr 'A-F' 'a-f'

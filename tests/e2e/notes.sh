@@ -10,8 +10,7 @@ e2e_start_app "$E2E_DIR/book.pdf"
 sleep 1
 
 # room for the whole width of the page, whatever size the window chose for itself
-xdotool windowmove --sync "$WINDOW" 0 0 2>/dev/null || xdotool windowmove "$WINDOW" 0 0
-xdotool windowsize --sync "$WINDOW" 1200 1000 2>/dev/null || xdotool windowsize "$WINDOW" 1200 1000
+e2e_place 0 0 1200 1000
 sleep 1
 
 # the page is the white area below the title and tab bars; its top-left corner is the page's

@@ -11,11 +11,9 @@ BOOK="$E2E_DIR/book.pdf"
 printf '[View]\nzoomFactor=2\n' >"$E2E_DIR/bin/settings.ini"
 e2e_start_x
 e2e_start_app "$BOOK"
-xdotool windowmove --sync "$WINDOW" 0 0 2>/dev/null || xdotool windowmove "$WINDOW" 0 0
-xdotool windowsize --sync "$WINDOW" 1000 800 2>/dev/null || xdotool windowsize "$WINDOW" 1000 800
+e2e_place 0 0 1000 800
 e2e_focus
 read -r X Y W H < <(e2e_geometry)
-[ "$X $Y $W $H" = "0 0 1000 800" ] || fail "could not place the window: $X $Y $W $H"
 SHOT="$E2E_DIR/shot.xwd"
 # inside the page view: below the title and tab bars, above the status bar, left of the scroll bar
 VIEW="$((W - 50))x$((H - 140))+$((X + 10))+$((Y + 80))"

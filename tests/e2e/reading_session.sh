@@ -16,11 +16,9 @@ LINE2="a fox jumps over the lazy dog"
 STARTED=$(date +%Y-%m-%dT%H:%M:%S)
 e2e_start_x
 e2e_start_app "$BOOK"
-xdotool windowmove --sync "$WINDOW" 0 0 2>/dev/null || xdotool windowmove "$WINDOW" 0 0
-xdotool windowsize --sync "$WINDOW" 1200 1000 2>/dev/null || xdotool windowsize "$WINDOW" 1200 1000
+e2e_place 0 0 1200 1000
 e2e_focus
 read -r X Y W H < <(e2e_geometry)
-[ "$X $Y $W $H" = "0 0 1200 1000" ] || fail "could not place the window: $X $Y $W $H"
 WIN="${W}x${H}+${X}+${Y}"
 SHOT="$E2E_DIR/shot.xwd"
 

@@ -55,8 +55,7 @@ clipboard() {
 }
 
 e2e_start_app "$E2E_DIR/book.pdf"
-xdotool windowmove --sync "$WINDOW" 0 0 2>/dev/null || xdotool windowmove "$WINDOW" 0 0
-xdotool windowsize --sync "$WINDOW" 1000 1000 2>/dev/null || xdotool windowsize "$WINDOW" 1000 1000
+e2e_place 0 0 1000 1000
 sleep 1
 find_page
 
