@@ -74,7 +74,8 @@ void MainWindow::refreshNotesList()
             kind = QStringLiteral("Comment (Page %1)");
         else if (note.type == NoteType::PageNote)
             kind = QStringLiteral("Page Note (Page %1)");
-        auto *item = new QListWidgetItem(kind.isEmpty() ? QString() : kind.arg(note.page), notesList);
+        const QString page = note.pageText.isEmpty() ? QString::number(note.page) : note.pageText;
+        auto *item = new QListWidgetItem(kind.isEmpty() ? QString() : kind.arg(page), notesList);
         item->setToolTip(note.text.left(200) + QStringLiteral("..."));
         item->setData(Qt::UserRole, QVariant::fromValue(note));
     }
@@ -182,11 +183,11 @@ void MainWindow::saveNoteChanges()
     Note note;
     if (!noteOfItem(selectedNoteItem, &note))
         return;
-    const QString record = NotesStore::editedRecord(note, noteEditor->toPlainText());
-    if (record.isEmpty())
+    if (note.type != NoteType::Comment && note.type != NoteType::PageNote)
         return;
     const QString notesPath = currentNotesFile();
-    if (!notesPath.isEmpty() && NotesStore::replaceRecord(notesPath, note, record) == NotesStore::EditResult::Done) {
+    if (!notesPath.isEmpty()
+        && NotesStore::replaceNoteText(notesPath, note, noteEditor->toPlainText()) == NotesStore::EditResult::Done) {
         refreshNotesList();
         return;
     }

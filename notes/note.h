@@ -18,6 +18,8 @@ struct Note
     int type = NoteType::Passage;
     // 1-based, as written in the file
     int page = -1;
+    // the page number as written, without leading zeros, when it is too large for `page` (which is then 0)
+    QString pageText;
     QString timestamp;
     QString text;
     QString comment;

@@ -12,6 +12,8 @@
 
 namespace NotesStore {
 
+static const QString commentSeparator = QStringLiteral("\n\nCOMMENT: ");
+
 QString notesFileName(const QString &bookPath)
 {
     return QFileInfo(bookPath).completeBaseName() + QStringLiteral("_NOTES.txt");
@@ -43,8 +45,9 @@ QString decodeNotes(const QByteArray &bytes)
 {
     QByteArray withoutReturns = bytes;
     withoutReturns.replace('\r', QByteArray());
-    // the decoder's default skips a leading byte-order mark, so it never takes an offset
-    QStringDecoder decoder(QStringDecoder::Utf8);
+    // the decoder's default skips a leading byte-order mark, so it never takes an offset; stateless, it
+    // turns a sequence cut off by the end of the file into replacement characters instead of holding it back
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     return decoder.decode(withoutReturns);
 }
 
@@ -70,9 +73,10 @@ bool readNotesText(const QString &notesPath, QString *text)
 
 QList<Note> parseNotes(const QString &text, bool *complete)
 {
+    // the header's closing line feed is looked at, not taken, since it can also open the next record's two
+    // (a header-shaped line typed last in a record stands right before the next header)
     static const QRegularExpression headerPattern(QStringLiteral(
-        "\\n\\nPage (\\d+)( NOTE)? \\((.*?)\\)(?: \\[([\\d\\.-]+),([\\d\\.-]+),([\\d\\.-]+),([\\d\\.-]+)\\])?\\n"));
-    static const QString commentSeparator = QStringLiteral("\n\nCOMMENT: ");
+        "\\n\\nPage (\\d+)( NOTE)? \\((.*?)\\)(?: \\[([\\d\\.-]+),([\\d\\.-]+),([\\d\\.-]+),([\\d\\.-]+)\\])?(?=\\n)"));
 
     // a record ends where the next one starts, so every match is needed before any record is built
     QList<QRegularExpressionMatch> matches;
@@ -91,7 +95,15 @@ QList<Note> parseNotes(const QString &text, bool *complete)
         Note note;
         note.start = m.capturedStart(0);
         note.end = i + 1 < matches.size() ? matches.at(i + 1).capturedStart(0) : text.size();
-        note.page = m.captured(1).toInt();
+        bool fits = false;
+        note.page = m.captured(1).toInt(&fits);
+        if (!fits) {
+            const QString digits = m.captured(1);
+            qsizetype zeros = 0;
+            while (zeros + 1 < digits.size() && digits.at(zeros) == QLatin1Char('0'))
+                ++zeros;
+            note.pageText = digits.mid(zeros);
+        }
         note.timestamp = m.captured(3);
         if (m.hasCaptured(4)) {
             note.rect = QRectF(
@@ -182,15 +194,6 @@ QString pageNoteRecord(int page, const QString &timestamp, const QString &text)
         + QStringLiteral(")\n") + text;
 }
 
-QString editedRecord(const Note &note, const QString &newText)
-{
-    if (note.type == NoteType::PageNote)
-        return pageNoteRecord(note.page, note.timestamp, newText);
-    if (note.type == NoteType::Comment)
-        return commentRecord(note.page, note.timestamp, note.rect, note.text, newText);
-    return QString();
-}
-
 bool appendRecord(const QString &notesPath, const QString &record)
 {
     const bool existed = QFileInfo::exists(notesPath);
@@ -214,81 +217,204 @@ bool appendRecord(const QString &notesPath, const QString &record)
     return true;
 }
 
-// Every field: the user changes or deletes the record that the list showed, and an edit writes its passage
-// and rectangle back as they were parsed.
+// Every field: the user changes or deletes the record that the list showed.
 static bool sameRecord(const Note &a, const Note &b)
 {
-    return a.start == b.start && a.end == b.end && a.type == b.type && a.page == b.page && a.timestamp == b.timestamp
-        && a.text == b.text && a.comment == b.comment && a.rect == b.rect;
+    return a.start == b.start && a.end == b.end && a.type == b.type && a.page == b.page && a.pageText == b.pageText
+        && a.timestamp == b.timestamp && a.text == b.text && a.comment == b.comment && a.rect == b.rect;
 }
 
-// Where a record boundary at `offset` of the decoded text lies among the file's bytes, or -1. A boundary
-// is the end of the text or a line feed, and the decoder neither drops nor makes line feeds (a broken
-// sequence before one turns into replacement characters and the line feed stays), so it is the line feed
-// of the same count among the bytes; carriage returns right before it belong to that line break.
-static qsizetype byteOffset(const QByteArray &bytes, const QString &text, qint64 offset)
+// The byte of the line feed at `offset` of the decoded text, or -1. The decoder neither drops nor makes
+// line feeds (a broken sequence before one turns into replacement characters and the line feed stays), so
+// it is the line feed of the same count among the bytes.
+static qsizetype lineFeedByte(const QByteArray &bytes, const QString &text, qint64 offset)
 {
-    if (offset == text.size())
-        return bytes.size();
-    if (offset < 0 || offset > text.size() || text.at(offset) != QLatin1Char('\n'))
+    if (offset < 0 || offset >= text.size() || text.at(offset) != QLatin1Char('\n'))
         return -1;
     qsizetype before = QStringView(text).left(offset).count(QLatin1Char('\n'));
     qsizetype at = -1;
     do
         at = bytes.indexOf('\n', at + 1);
     while (at >= 0 && before-- > 0);
+    return at;
+}
+
+// Where a record boundary at `offset` of the decoded text lies among the file's bytes, or -1. A boundary
+// is the end of the text or a line feed; carriage returns right before that line feed belong to its line break.
+static qsizetype byteOffset(const QByteArray &bytes, const QString &text, qint64 offset)
+{
+    if (offset == text.size())
+        return bytes.size();
+    qsizetype at = lineFeedByte(bytes, text, offset);
     while (at > 0 && bytes.at(at - 1) == '\r')
         --at;
     return at;
 }
 
-// Replaces the note's range by the replacement, if the file still holds that very record there. Only the
-// record's own bytes change.
-static EditResult rewriteRange(const QString &notesPath, const Note &note, const QString &replacement)
+// Where `offset` of the decoded text lies among the bytes, for an offset that only ASCII characters part
+// from the line feed before it (the start of a comment's or a page note's text), or -1: each of them is
+// one byte, with the carriage returns that decoding dropped stepped over.
+static qsizetype byteOffsetAfterLineFeed(const QByteArray &bytes, const QString &text, qint64 offset)
+{
+    const qsizetype lineFeed = offset > 0 ? text.lastIndexOf(QLatin1Char('\n'), offset - 1) : -1;
+    qsizetype at = lineFeedByte(bytes, text, lineFeed);
+    if (at < 0)
+        return -1;
+    for (qsizetype i = lineFeed + 1; i < offset; ++i) {
+        do
+            ++at;
+        while (at < bytes.size() && bytes.at(at) == '\r');
+        if (at >= bytes.size() || text.at(i).unicode() > 0x7F || bytes.at(at) != char(text.at(i).unicode()))
+            return -1;
+    }
+    return at + 1;
+}
+
+// Where the text that the editor shows begins in the record, found as the parse finds it: just past a page
+// note's header line, or just past the first separator in a comment's trimmed body; -1 for a passage, or
+// when what follows is not the text of the note.
+static qsizetype editableStart(const QString &text, const Note &note)
+{
+    // no header line holds a line feed, so the first one after the record's own two ends it; it can also be
+    // the first of the next record's two
+    const qsizetype headerEnd = text.indexOf(QLatin1Char('\n'), note.start + 2);
+    if (headerEnd < 0 || headerEnd > note.end)
+        return -1;
+    if (note.type == NoteType::PageNote) {
+        const qsizetype start = qMin<qsizetype>(headerEnd + 1, note.end);
+        return QStringView(text).mid(start, note.end - start).trimmed() == note.text ? start : -1;
+    }
+    if (note.type != NoteType::Comment)
+        return -1;
+    qsizetype bodyStart = headerEnd;
+    while (bodyStart < note.end && text.at(bodyStart).isSpace())
+        ++bodyStart;
+    qsizetype bodyEnd = note.end;
+    while (bodyEnd > bodyStart && text.at(bodyEnd - 1).isSpace())
+        --bodyEnd;
+    const qsizetype separator = QStringView(text).mid(bodyStart, bodyEnd - bodyStart).indexOf(commentSeparator);
+    if (separator < 0)
+        return -1;
+    const qsizetype start = bodyStart + separator + commentSeparator.size();
+    return QStringView(text).mid(start, bodyEnd - start) == note.comment ? start : -1;
+}
+
+// Whether the open file holds exactly `bytes`.
+static bool holds(QFile &file, const QByteArray &bytes)
+{
+    if (file.size() != bytes.size() || !file.seek(0))
+        return false;
+    QByteArray chunk;
+    for (qsizetype at = 0; at < bytes.size(); at += chunk.size()) {
+        chunk = file.read(qMin<qsizetype>(qsizetype(1) << 20, bytes.size() - at));
+        if (chunk.isEmpty() || QByteArrayView(chunk) != QByteArrayView(bytes.constData() + at, chunk.size()))
+            return false;
+    }
+    // nothing added since its size was taken
+    return file.read(1).isEmpty() && file.error() == QFileDevice::NoError;
+}
+
+static bool overwriteFrom(QFile &file, const QByteArray &bytes, qsizetype from)
+{
+    const qsizetype length = bytes.size() - from;
+    return file.seek(from) && file.write(bytes.constData() + from, length) == length && file.resize(bytes.size());
+}
+
+// Puts `updated` in the place of the file, as long as the file still holds `original`, the bytes that the
+// change was worked out on. The two agree up to `from`.
+static EditResult writeOver(
+    const QString &notesPath, const QByteArray &original, const QByteArray &updated, qsizetype from)
+{
+    // a new file renamed over the old one: a failed write or a crash leaves the old text whole
+    QSaveFile file(notesPath);
+    if (file.open(QIODevice::WriteOnly)) {
+        if (file.write(updated) != updated.size()) {
+            file.cancelWriting();
+            file.commit();
+            return EditResult::WriteFailed;
+        }
+        // what another program (a second window on the same book) wrote since the read would go with the
+        // old file, so a last look right before the rename
+        QFile present(notesPath);
+        if (!present.open(QIODevice::ReadOnly) || !holds(present, original)) {
+            file.cancelWriting();
+            file.commit();
+            return EditResult::Changed;
+        }
+        present.close();
+        return file.commit() ? EditResult::Done : EditResult::WriteFailed;
+    }
+    if (QFileInfo(QFileInfo(notesPath).absolutePath()).isWritable())
+        return EditResult::WriteFailed;
+
+    // the folder takes no new file, so there is none to rename: the file itself is written over, from the
+    // first byte that changes, and given its old bytes back when that fails part-way
+    QFile in(notesPath);
+    if (!in.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+        return EditResult::WriteFailed;
+    if (!holds(in, original))
+        return EditResult::Changed;
+    if (overwriteFrom(in, updated, from))
+        return EditResult::Done;
+    overwriteFrom(in, original, from);
+    return EditResult::WriteFailed;
+}
+
+// Replaces the record's bytes, from its start or, when `text` is given, from the start of its comment's or
+// note's text, up to its end, if the file still holds that very record there.
+static EditResult rewriteRecord(const QString &notesPath, const Note &note, const QString *text)
 {
     QByteArray bytes;
     if (!readNotesBytes(notesPath, &bytes))
         return EditResult::OpenFailed;
-    const QString content = decodeNotes(bytes);
-    bool complete = false;
-    const QList<Note> present = parseNotes(content, &complete);
-    if (!complete)
-        return EditResult::ScanFailed;
-    const bool stillThere
-        = std::any_of(present.cbegin(), present.cend(), [&](const Note &n) { return sameRecord(n, note); });
-    if (!stillThere)
-        return EditResult::Stale;
-    const qsizetype from = byteOffset(bytes, content, note.start);
-    const qsizetype to = byteOffset(bytes, content, note.end);
-    if (from < 0 || to < from)
-        return EditResult::Stale;
-    QByteArray replacementBytes = replacement.toUtf8();
-#ifdef Q_OS_WIN
-    // the line ends that text mode gives the records appended on this platform
-    replacementBytes.replace("\n", "\r\n");
-#endif
-    bytes.replace(from, to - from, replacementBytes);
+    QByteArray updated;
+    qsizetype from = -1;
+    {
+        // the decoded text is needed only to find the record's bytes
+        const QString content = decodeNotes(bytes);
+        bool complete = false;
+        const QList<Note> present = parseNotes(content, &complete);
+        if (!complete)
+            return EditResult::ScanFailed;
+        const bool stillThere
+            = std::any_of(present.cbegin(), present.cend(), [&](const Note &n) { return sameRecord(n, note); });
+        if (!stillThere)
+            return EditResult::Stale;
 
-    // a new file renamed over the old one: a failed write or a crash leaves the old text whole
-    QSaveFile file(notesPath);
-    if (!file.open(QIODevice::WriteOnly))
-        return EditResult::WriteFailed;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        file.commit();
-        return EditResult::WriteFailed;
+        QString replacement;
+        from = byteOffset(bytes, content, note.start);
+        if (text) {
+            const qsizetype textStart = editableStart(content, note);
+            if (textStart < 0)
+                return EditResult::Stale;
+            from = textStart == note.end ? byteOffset(bytes, content, textStart)
+                                         : byteOffsetAfterLineFeed(bytes, content, textStart);
+            replacement = *text;
+            // a header line that ends the record has left its line feed to the next record's two
+            if (textStart == note.end && content.at(textStart - 1) != QLatin1Char('\n') && !text->isEmpty())
+                replacement.prepend(QLatin1Char('\n'));
+        }
+        const qsizetype to = byteOffset(bytes, content, note.end);
+        if (from < 0 || to < from)
+            return EditResult::Stale;
+        QByteArray replacementBytes = replacement.toUtf8();
+#ifdef Q_OS_WIN
+        // the line ends that text mode gives the records appended on this platform
+        replacementBytes.replace("\n", "\r\n");
+#endif
+        updated = bytes.left(from) + replacementBytes + bytes.mid(to);
     }
-    return file.commit() ? EditResult::Done : EditResult::WriteFailed;
+    return writeOver(notesPath, bytes, updated, from);
 }
 
-EditResult replaceRecord(const QString &notesPath, const Note &note, const QString &record)
+EditResult replaceNoteText(const QString &notesPath, const Note &note, const QString &text)
 {
-    return rewriteRange(notesPath, note, record);
+    return rewriteRecord(notesPath, note, &text);
 }
 
 EditResult removeRecord(const QString &notesPath, const Note &note)
 {
-    return rewriteRange(notesPath, note, QString());
+    return rewriteRecord(notesPath, note, nullptr);
 }
 
 } // namespace NotesStore

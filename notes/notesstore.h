@@ -21,6 +21,8 @@ enum class EditResult {
     WriteFailed,
     // the scan of the file stopped on an error, so its records are not known and nothing was touched
     ScanFailed,
+    // another program changed the file while the edit ran; its change is kept and the edit not made
+    Changed,
 };
 
 QString notesFileName(const QString &bookPath);
@@ -42,14 +44,14 @@ QString passageRecord(int page, const QString &timestamp, const QRectF &rect, co
 QString commentRecord(
     int page, const QString &timestamp, const QRectF &rect, const QString &text, const QString &comment);
 QString pageNoteRecord(int page, const QString &timestamp, const QString &text);
-// The record of a parsed comment or page note with its comment or text replaced; empty for a passage.
-QString editedRecord(const Note &note, const QString &newText);
 
 // Appends at the end; a write that fails after the open is cut back, so no half record stays.
 bool appendRecord(const QString &notesPath, const QString &record);
-// Both work on the file's bytes: everything outside the record's range, bytes that are not UTF-8,
+// Both work on the file's bytes: everything outside what they change, bytes that are not UTF-8,
 // carriage returns and a byte-order mark included, stays as it was.
-EditResult replaceRecord(const QString &notesPath, const Note &note, const QString &record);
+// Replaces what follows a comment's first separator or a page note's header line by `text`, untrimmed;
+// the header, the rectangle, the passage and the separator keep their bytes. A passage is left alone (Stale).
+EditResult replaceNoteText(const QString &notesPath, const Note &note, const QString &text);
 EditResult removeRecord(const QString &notesPath, const Note &note);
 
 } // namespace NotesStore

@@ -4,6 +4,7 @@
 #include "mupdfdocument.h"
 #include "notesfiles.h"
 #include "notesstore.h"
+#include "ordinaryuser.h"
 #include "pdfbuilder.h"
 #include "viewerwidget.h"
 #include "writelimit.h"
@@ -64,6 +65,7 @@ private slots:
     void editAfterTheFileChanged();
     void failedChangeIsSaid_data();
     void failedChangeIsSaid();
+    void changesInAFolderWithoutNewFiles();
     void notesDirectory();
     void notesDirectoryCancelled();
     void showNotesToggles();
@@ -102,16 +104,18 @@ void TestWindow::bookWithoutNotes()
 void TestWindow::listShowsEveryNote()
 {
     writeNotes({passageRecord(1, stamp, QRectF(1, 2, 3, 4), "p"), commentRecord(2, stamp, QRectF(1, 2, 3, 4), "c", "r"),
-        pageNoteRecord(3, stamp, "n")});
+        pageNoteRecord(3, stamp, "n"), QStringLiteral("\n\nPage 0099999999999 NOTE (t)\nfar away")});
     MainWindow window;
     window.openDocument(book, 0);
     QVERIFY(window.notesAction->isEnabled());
     // the program never shows the dock on its own
     QVERIFY(window.notesDock->isHidden());
-    QCOMPARE(window.notesList->count(), 3);
+    QCOMPARE(window.notesList->count(), 4);
     QCOMPARE(window.notesList->item(0)->text(), QStringLiteral("Passage (Page 1)"));
     QCOMPARE(window.notesList->item(1)->text(), QStringLiteral("Comment (Page 2)"));
     QCOMPARE(window.notesList->item(2)->text(), QStringLiteral("Page Note (Page 3)"));
+    // a number too large for an int is shown as written, not as 0
+    QCOMPARE(window.notesList->item(3)->text(), QStringLiteral("Page Note (Page 99999999999)"));
     const QVariant data = window.notesList->item(1)->data(Qt::UserRole);
     QCOMPARE(data.metaType().name(), "Note");
     QCOMPARE(data.value<Note>().comment, QStringLiteral("r"));
@@ -255,10 +259,10 @@ void TestWindow::saveChanges_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
     QTest::newRow("comment") << commentRecord(2, stamp, QRectF(1.5, 2, 3, 4), "  the passage", "old") << "new %1 text "
-                             << "\n\nPage 2 (2024-05-06T07:08:09) [1.5,2,3,4]\nthe passage\n\nCOMMENT: new %1 text ";
+                             << "\n\nPage 2 (2024-05-06T07:08:09) [1.5,2,3,4]\n  the passage\n\nCOMMENT: new %1 text ";
     QTest::newRow("comment without rectangle")
         << QStringLiteral("\n\nPage 2 (%1)\npassage\n\nCOMMENT: old").arg(stamp) << "new"
-        << "\n\nPage 2 (2024-05-06T07:08:09) [0,0,0,0]\npassage\n\nCOMMENT: new";
+        << "\n\nPage 2 (2024-05-06T07:08:09)\npassage\n\nCOMMENT: new";
     QTest::newRow("page note") << pageNoteRecord(3, stamp, "old") << "line one\nline two"
                                << "\n\nPage 3 NOTE (2024-05-06T07:08:09)\nline one\nline two";
     QTest::newRow("page note emptied") << pageNoteRecord(3, stamp, "old") << ""
@@ -463,6 +467,51 @@ void TestWindow::failedChangeIsSaid()
         QVERIFY(window.noteEditor->isVisible());
         QCOMPARE(window.noteEditor->toPlainText(), typed);
     }
+}
+
+// The book and its notes file lie in a folder that takes no new file; the notes file itself may be written.
+void TestWindow::changesInAFolderWithoutNewFiles()
+{
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("shut")));
+    const QString shutBook = makeBook(root, QStringLiteral("shut/book.pdf"), 3);
+    QVERIFY(!shutBook.isEmpty());
+    const QString path = notesFilePathForWriting(shutBook, QString());
+    QVERIFY(writeBytes(path,
+        (pageNoteRecord(1, stamp, "first") + commentRecord(2, stamp, QRectF(1, 2, 3, 4), "passage", "second"))
+            .toUtf8()));
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    QVERIFY(QFile::setPermissions(root.path(), open));
+    QVERIFY(QFile::setPermissions(path,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther
+            | QFile::WriteOther));
+    QVERIFY(
+        QFile::setPermissions(root.filePath(QStringLiteral("shut")), open & ~QFile::Permissions(QFile::WriteOwner)));
+
+    MainWindow window;
+    window.openDocument(shutBook, 0);
+    QCOMPARE(window.notesList->count(), 2);
+    ModalAnswerer answerer;
+    answerer.then(ModalAnswerer::standardButton(QMessageBox::Yes));
+    bool asOrdinaryUser;
+    {
+        OrdinaryUser user;
+        asOrdinaryUser = user.isActive();
+        window.onNoteClicked(window.notesList->item(0));
+        window.noteEditor->setPlainText(QStringLiteral("first, edited"));
+        window.saveNoteChanges();
+        window.onNoteClicked(window.notesList->item(1));
+        window.deleteSelectedNote();
+    }
+    QVERIFY(QFile::setPermissions(root.filePath(QStringLiteral("shut")), open));
+    if (!asOrdinaryUser)
+        QSKIP("runs as root and cannot take an ordinary user's identity, so the folder's mode holds nothing back");
+
+    // no warning: both changes were made
+    QCOMPARE(answerer.titles, QStringList {QStringLiteral("Delete Note")});
+    QCOMPARE(readBytes(path), pageNoteRecord(1, stamp, "first, edited").toUtf8());
+    QCOMPARE(window.notesList->count(), 1);
 }
 
 void TestWindow::notesDirectory()

@@ -1,5 +1,6 @@
 #include "notesfiles.h"
 #include "notesstore.h"
+#include "ordinaryuser.h"
 #include "writelimit.h"
 
 #include <QDir>
@@ -7,6 +8,16 @@
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
+#include <thread>
+
+#ifdef Q_OS_LINUX
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/inotify.h>
+#include <unistd.h>
+#endif
 
 using namespace NotesStore;
 
@@ -32,7 +43,7 @@ private slots:
     void formatNumber_data();
     void formatNumber();
     void tinyRectangleReadsBack();
-    void editedRecordKeepsThePieces();
+    void editKeepsThePieces();
 
     void replaceAndRemove_data();
     void replaceAndRemove();
@@ -43,6 +54,10 @@ private slots:
     void failedRewriteKeepsTheOldFile();
     void editsKeepWhatTheyDoNotOwn_data();
     void editsKeepWhatTheyDoNotOwn();
+    void changeDuringTheEditIsCaught_data();
+    void changeDuringTheEditIsCaught();
+    void folderWithoutNewFiles_data();
+    void folderWithoutNewFiles();
 
     void appendCreatesAndAppends();
     void appendToMissingFolderFails();
@@ -181,6 +196,22 @@ void TestNotesStore::parse_data()
         << QStringLiteral("\n\nPage 1 (t) [1,2,3,4] extra\nx") << 0 << 0 << 0 << QString() << QString() << QRectF();
     QTest::newRow("text before the first header") << QStringLiteral("my own heading\n") + pageNoteRecord(2, stamp, "n")
                                                   << 1 << int(NoteType::PageNote) << 2 << "n" << QString() << QRectF();
+    // typed by the reader after a blank line, and left at the record's very end by the writer's trimming
+    const QString typedHeader = QStringLiteral("\n\nPage 2 (t) [1,2,3,4]\npassage\n\nCOMMENT: compare with\n\n"
+                                               "Page 12 (table 3)\n\nPage 5 NOTE (t)\na real page note");
+    QTest::newRow("header-shaped last line leaves the next record whole")
+        << typedHeader << 3 << int(NoteType::Comment) << 2 << "passage"
+        << "compare with" << QRectF(1, 2, 3, 4);
+    QTest::newRow("header right after another header's line")
+        << typedHeader.mid(typedHeader.indexOf(QStringLiteral("\n\nPage 12"))) << 2 << int(NoteType::Passage) << 12
+        << QString() << QString() << QRectF();
+    QTest::newRow("unfinished character ends the comment")
+        << decodeNotes("\n\nPage 3 (t) [1,2,3,4]\npassage\n\nCOMMENT: \xE9") << 1 << int(NoteType::Comment) << 3
+        << "passage"
+        << "\uFFFD" << QRectF(1, 2, 3, 4);
+    QTest::newRow("file cut in the middle of a character")
+        << decodeNotes("\n\nPage 3 (t) [1,2,3,4]\ncaf\xC3") << 1 << int(NoteType::Passage) << 3 << "caf\uFFFD"
+        << QString() << QRectF(1, 2, 3, 4);
     QTest::newRow("nothing") << QString() << 0 << 0 << 0 << QString() << QString() << QRectF();
 }
 
@@ -319,26 +350,29 @@ void TestNotesStore::tinyRectangleReadsBack()
     QCOMPARE(notes.at(0).rect, QRectF(0.00002, 3e-7, 2e6, 5));
 }
 
-void TestNotesStore::editedRecordKeepsThePieces()
+void TestNotesStore::editKeepsThePieces()
 {
-    Note comment;
-    comment.type = NoteType::Comment;
-    comment.page = 4;
-    comment.timestamp = stamp;
-    comment.text = QStringLiteral("passage 100%2");
-    QCOMPARE(editedRecord(comment, QStringLiteral("new %1")),
-        QStringLiteral("\n\nPage 4 (2024-05-06T07:08:09) [0,0,0,0]\npassage 100%2\n\nCOMMENT: new %1"));
+    const QString comment = commentRecord(4, stamp, QRectF(), QStringLiteral("passage 100%2"), QStringLiteral("old"));
+    const QString passage = passageRecord(2, stamp, QRectF(1, 2, 3, 4), QStringLiteral("p"));
+    const QString path = dir.filePath(QStringLiteral("pieces_NOTES.txt"));
+    QVERIFY(writeBytes(path, (comment + pageNoteRecord(1, stamp, QStringLiteral("old")) + passage).toUtf8()));
 
-    Note pageNote;
-    pageNote.type = NoteType::PageNote;
-    pageNote.page = 1;
-    pageNote.timestamp = stamp;
-    QCOMPARE(editedRecord(pageNote, QStringLiteral(" untrimmed ")),
-        QStringLiteral("\n\nPage 1 NOTE (2024-05-06T07:08:09)\n untrimmed "));
+    // the new text goes in as it is: untrimmed, and with no place marker filled in
+    QList<Note> notes = parseNotesFile(path);
+    QCOMPARE(notes.size(), 3);
+    QCOMPARE(replaceNoteText(path, notes.at(1), QStringLiteral(" untrimmed ")), EditResult::Done);
+    notes = parseNotesFile(path);
+    QCOMPARE(replaceNoteText(path, notes.at(0), QStringLiteral("new %1")), EditResult::Done);
+    const QByteArray expected = "\n\nPage 4 (2024-05-06T07:08:09) [0,0,0,0]\npassage 100%2\n\nCOMMENT: new %1"
+                                "\n\nPage 1 NOTE (2024-05-06T07:08:09)\n untrimmed "
+        + passage.toUtf8();
+    QCOMPARE(readBytes(path), expected);
 
-    Note passage;
-    passage.text = QStringLiteral("p");
-    QVERIFY(editedRecord(passage, QStringLiteral("x")).isEmpty());
+    // a passage has no text of its own to edit
+    notes = parseNotesFile(path);
+    QCOMPARE(notes.size(), 3);
+    QCOMPARE(replaceNoteText(path, notes.at(2), QStringLiteral("x")), EditResult::Stale);
+    QCOMPARE(readBytes(path), expected);
 }
 
 void TestNotesStore::replaceAndRemove_data()
@@ -363,25 +397,27 @@ void TestNotesStore::replaceAndRemove()
     QFETCH(int, target);
     QFETCH(bool, remove);
 
+    // the comment or the page note's text of record i
+    auto record = [](int i, const QString &text) {
+        return i % 2 ? pageNoteRecord(i + 1, stamp, text)
+                     : commentRecord(i + 1, stamp, QRectF(i, 1, 2, 3), QStringLiteral("passage %1").arg(i), text);
+    };
     QStringList parts;
     for (int i = 0; i < records; ++i)
-        parts.append(i % 2 ? pageNoteRecord(i + 1, stamp, QStringLiteral("note %1").arg(i))
-                           : commentRecord(i + 1, stamp, QRectF(i, 1, 2, 3), QStringLiteral("passage %1").arg(i),
-                               QStringLiteral("comment %1").arg(i)));
+        parts.append(record(i, (i % 2 ? QStringLiteral("note %1") : QStringLiteral("comment %1")).arg(i)));
     const QString path = dir.filePath(QStringLiteral("edit_NOTES.txt"));
     QVERIFY(writeBytes(path, (preamble + parts.join(QString())).toUtf8()));
 
     const QList<Note> before = parseNotesFile(path);
     QCOMPARE(before.size(), records);
-    const QString replacement = editedRecord(before.at(target), QStringLiteral("edited"));
-    const EditResult result
-        = remove ? removeRecord(path, before.at(target)) : replaceRecord(path, before.at(target), replacement);
+    const EditResult result = remove ? removeRecord(path, before.at(target))
+                                     : replaceNoteText(path, before.at(target), QStringLiteral("edited"));
     QCOMPARE(result, EditResult::Done);
 
     if (remove)
         parts.removeAt(target);
     else
-        parts[target] = replacement;
+        parts[target] = record(target, QStringLiteral("edited"));
     QCOMPARE(QString::fromUtf8(readBytes(path)), preamble + parts.join(QString()));
 }
 
@@ -428,7 +464,7 @@ void TestNotesStore::staleRecordIsLeftAlone()
     QVERIFY(writeBytes(path, changed));
     QCOMPARE(removeRecord(path, parsed.at(1)), EditResult::Stale);
     QCOMPARE(readBytes(path), changed);
-    QCOMPARE(replaceRecord(path, parsed.at(1), editedRecord(parsed.at(1), QStringLiteral("x"))), EditResult::Stale);
+    QCOMPARE(replaceNoteText(path, parsed.at(1), QStringLiteral("x")), EditResult::Stale);
     QCOMPARE(readBytes(path), changed);
 
     QVERIFY(QFile::remove(path));
@@ -460,8 +496,8 @@ void TestNotesStore::failedRewriteKeepsTheOldFile()
         // the new text needs some 40,000 bytes; the disk takes only 4,096 of them
         WriteLimit limit(4096);
         QVERIFY(limit.isActive());
-        result = remove ? removeRecord(path, notes.at(0))
-                        : replaceRecord(path, notes.at(0), editedRecord(notes.at(0), QStringLiteral("edited")));
+        result
+            = remove ? removeRecord(path, notes.at(0)) : replaceNoteText(path, notes.at(0), QStringLiteral("edited"));
     }
     QCOMPARE(result, EditResult::WriteFailed);
     QCOMPARE(readBytes(path), old);
@@ -501,8 +537,9 @@ void TestNotesStore::editsKeepWhatTheyDoNotOwn_data()
     QTest::newRow("Latin-1 record, CRLF and a mark beside the edited one")
         << windows << windows << 0 << false << QStringLiteral(" edited") << EditResult::Done
         << bom
-            + commentRecord(1, stamp, r, QStringLiteral("passage one"), QStringLiteral("comment one edited")).toUtf8()
-            + crlf(latin1 + pageNote.toUtf8());
+            + crlf(
+                commentRecord(1, stamp, r, QStringLiteral("passage one"), QStringLiteral("comment one edited")).toUtf8()
+                + latin1 + pageNote.toUtf8());
     QTest::newRow("Latin-1 record, CRLF and a mark beside the deleted one")
         << windows << windows << 2 << true << QString() << EditResult::Done << bom + crlf(comment.toUtf8() + latin1);
 
@@ -537,6 +574,44 @@ void TestNotesStore::editsKeepWhatTheyDoNotOwn_data()
               .toUtf8();
     QTest::newRow("stale record, its comment reworded elsewhere, deleted")
         << listed << reworded << 0 << true << QString() << EditResult::Stale << reworded;
+
+    // a comment whose last line has the header's shape stands before a real page note
+    const QByteArray typedHead = "\n\nPage 2 (t) [1,2,3,4]\npassage\n\nCOMMENT: compare with";
+    const QByteArray typedHeader = "\n\nPage 12 (table 3)";
+    const QByteArray realNote = "\n\nPage 5 NOTE (t)\na real page note";
+    const QByteArray typedFile = typedHead + typedHeader + realNote;
+    QTest::newRow("header-shaped line typed last, its entry deleted")
+        << typedFile << typedFile << 1 << true << QString() << EditResult::Done << typedHead + realNote;
+    QTest::newRow("header-shaped line typed last, the page note after it edited")
+        << typedFile << typedFile << 2 << false << QStringLiteral(" edited") << EditResult::Done
+        << typedFile + " edited";
+    // the header's line feed is the first of the next record's two, so the text needs one of its own
+    QTest::newRow("page note of a header line alone, given a text")
+        << "\n\nPage 12 NOTE (t)" + realNote << "\n\nPage 12 NOTE (t)" + realNote << 0 << false
+        << QStringLiteral("typed") << EditResult::Done << "\n\nPage 12 NOTE (t)\ntyped" + realNote;
+
+    // records another program wrote: an edit changes the comment's or the note's own text and no other byte
+    const QByteArray foreign = "\r\n\r\nPage 007 (2024-05-06 07:08 \xE9t\xE9) [12.3456789,0.000012345,1234567,-0]\r\n"
+                               "\t  caf\xE9 au lait\r\n\r\nCOMMENT: too sweet";
+    QTest::newRow("comment of another editor, edited")
+        << foreign + pageNote.toUtf8() << foreign + pageNote.toUtf8() << 0 << false << QStringLiteral(" edited")
+        << EditResult::Done << foreign + " edited" + pageNote.toUtf8();
+    const QByteArray bare = "\n\nPage 2 (t)\n  indented passage\n\nCOMMENT: old";
+    QTest::newRow("comment without a rectangle, edited")
+        << bare + pageNote.toUtf8() << bare + pageNote.toUtf8() << 0 << false << QStringLiteral(" edited")
+        << EditResult::Done << bare + " edited" + pageNote.toUtf8();
+    const QByteArray farPage = "\n\nPage 0099999999999 NOTE (t)\r\nold";
+    QTest::newRow("page note on a page number too large for an int, edited")
+        << comment.toUtf8() + farPage << comment.toUtf8() + farPage << 1 << false << QStringLiteral(" edited")
+        << EditResult::Done << comment.toUtf8() + farPage + " edited";
+
+    // a character cut at the end of the file belongs to the last record's text
+    const QByteArray cut = "\n\nPage 3 (t) [1,2,3,4]\npassage\n\nCOMMENT: \xE9";
+    QTest::newRow("comment ending in an unfinished character, edited")
+        << pageNote.toUtf8() + cut << pageNote.toUtf8() + cut << 1 << false << QStringLiteral(" edited")
+        << EditResult::Done << pageNote.toUtf8() + "\n\nPage 3 (t) [1,2,3,4]\npassage\n\nCOMMENT: \uFFFD edited";
+    QTest::newRow("record before one ending in an unfinished character, deleted")
+        << pageNote.toUtf8() + cut << pageNote.toUtf8() + cut << 0 << true << QString() << EditResult::Done << cut;
 }
 
 void TestNotesStore::editsKeepWhatTheyDoNotOwn()
@@ -558,9 +633,135 @@ void TestNotesStore::editsKeepWhatTheyDoNotOwn()
         QVERIFY(writeBytes(path, present));
 
     const QString shown = note.type == NoteType::Comment ? note.comment : note.text;
-    const EditResult got
-        = remove ? removeRecord(path, note) : replaceRecord(path, note, editedRecord(note, shown + typed));
+    const EditResult got = remove ? removeRecord(path, note) : replaceNoteText(path, note, shown + typed);
     QCOMPARE(got, result);
+    QCOMPARE(readBytes(path), expected);
+}
+
+void TestNotesStore::changeDuringTheEditIsCaught_data()
+{
+    QTest::addColumn<bool>("remove");
+    QTest::newRow("deletion") << true;
+    QTest::newRow("edit") << false;
+}
+
+// A second window on the same book appends a record while an edit of this one runs. Woken by the edit's
+// first read of the file, its append lands while the edit still works on the text of a large file.
+void TestNotesStore::changeDuringTheEditIsCaught()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other writer waits for the edit's read through inotify");
+#else
+    QFETCH(bool, remove);
+    QString text;
+    for (int i = 0; i < 20000; ++i)
+        text += commentRecord(i % 300 + 1, stamp, QRectF(1, 2, 3, 4), QStringLiteral("passage of record %1").arg(i),
+            QStringLiteral("a remark"));
+    const QByteArray original = text.toUtf8();
+    const QByteArray appended = pageNoteRecord(9, stamp, QStringLiteral("from the other window")).toUtf8();
+    const QString path = dir.filePath(QStringLiteral("race_NOTES.txt"));
+    const QByteArray nativePath = QFile::encodeName(path);
+    const Note note = parseNotes(text).at(1);
+
+    // the append can also come only after the new file is in place, when there is nothing to catch
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        QVERIFY(writeBytes(path, original));
+        const int watch = inotify_init1(IN_CLOEXEC);
+        QVERIFY(watch >= 0);
+        QVERIFY(inotify_add_watch(watch, nativePath.constData(), IN_CLOSE_NOWRITE) >= 0);
+        bool appendedOnce = false;
+        std::thread other([&] {
+            pollfd ready {watch, POLLIN, 0};
+            if (poll(&ready, 1, 60000) != 1)
+                return;
+            const int fd = ::open(nativePath.constData(), O_WRONLY | O_APPEND);
+            appendedOnce = fd >= 0 && ::write(fd, appended.constData(), appended.size()) == appended.size();
+            if (fd >= 0)
+                ::close(fd);
+        });
+        const EditResult result
+            = remove ? removeRecord(path, note) : replaceNoteText(path, note, QStringLiteral("changed"));
+        other.join();
+        ::close(watch);
+        QVERIFY(appendedOnce);
+
+        const QByteArray now = readBytes(path);
+        if (result == EditResult::Done) {
+            QVERIFY2(now.endsWith(appended), "the record appended during the edit is lost");
+            continue;
+        }
+        QCOMPARE(result, EditResult::Changed);
+        QCOMPARE(now, original + appended);
+        return;
+    }
+    QSKIP("the other writer never came while the edit ran");
+#endif
+}
+
+void TestNotesStore::folderWithoutNewFiles_data()
+{
+    QTest::addColumn<bool>("remove");
+    // the disk takes only part of the new text
+    QTest::addColumn<bool>("diskFull");
+    QTest::addColumn<EditResult>("result");
+    QTest::newRow("deletion") << true << false << EditResult::Done;
+    QTest::newRow("edit") << false << false << EditResult::Done;
+    QTest::newRow("edit, disk full") << false << true << EditResult::WriteFailed;
+}
+
+// A notes file that may be written, in a folder that takes no new file, so no new file can replace it.
+void TestNotesStore::folderWithoutNewFiles()
+{
+    QFETCH(bool, remove);
+    QFETCH(bool, diskFull);
+    QFETCH(EditResult, result);
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("shut")));
+    const QString folder = root.filePath(QStringLiteral("shut"));
+    const QString path = root.filePath(QStringLiteral("shut/shut_NOTES.txt"));
+    const QString tail(20000, QLatin1Char('w'));
+    const QString first = pageNoteRecord(1, stamp, QStringLiteral("short"));
+    const QString second = pageNoteRecord(2, stamp, tail);
+    const QByteArray old = (QStringLiteral("heading\n") + first + second).toUtf8();
+    QVERIFY(writeBytes(path, old));
+    const QList<Note> notes = parseNotesFile(path);
+    QCOMPARE(notes.size(), 2);
+
+    const QFile::Permissions open = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup
+        | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther;
+    const QFile::Permissions shut = open & ~QFile::Permissions(QFile::WriteOwner);
+    QVERIFY(QFile::setPermissions(root.path(), open));
+    QVERIFY(QFile::setPermissions(path,
+        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther
+            | QFile::WriteOther));
+    QVERIFY(QFile::setPermissions(folder, shut));
+
+    EditResult got;
+    bool asOrdinaryUser;
+    {
+        OrdinaryUser user;
+        asOrdinaryUser = user.isActive();
+        std::optional<WriteLimit> limit;
+        if (diskFull) {
+            limit.emplace(old.size() + 100);
+            QVERIFY(limit->isActive());
+        }
+        // the edit adds some 10,000 bytes
+        got = remove ? removeRecord(path, notes.at(0))
+                     : replaceNoteText(path, notes.at(0), QString(10000, QLatin1Char('n')));
+    }
+    const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    QVERIFY(QFile::setPermissions(folder, open));
+    if (!asOrdinaryUser)
+        QSKIP("runs as root and cannot take an ordinary user's identity, so the folder's mode holds nothing back");
+
+    QCOMPARE(got, result);
+    QCOMPARE(entries, QStringList {QStringLiteral("shut_NOTES.txt")});
+    QByteArray expected = old;
+    if (result == EditResult::Done)
+        expected = (QStringLiteral("heading\n")
+            + (remove ? QString() : pageNoteRecord(1, stamp, QString(10000, QLatin1Char('n')))) + second)
+                       .toUtf8();
     QCOMPARE(readBytes(path), expected);
 }
 
