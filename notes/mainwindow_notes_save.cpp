@@ -19,6 +19,7 @@ QRectF MainWindow::selectionInPagePoints() const
         double(selectionRect.width()) / zoom, double(selectionRect.height()) / zoom);
 }
 
+// The field opens holding `*text`; on OK, `*text` becomes what it holds then, trimmed.
 bool MainWindow::promptForNoteText(const QString &title, const QString &label, QString *text)
 {
     QInputDialog dialog(this);
@@ -32,6 +33,7 @@ bool MainWindow::promptForNoteText(const QString &title, const QString &label, Q
     dialog.setMinimumSize(500, 300);
     dialog.resize(650, 420);
     dialog.setSizeGripEnabled(true);
+    dialog.setTextValue(*text);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     *text = dialog.textValue().trimmed();
@@ -69,22 +71,29 @@ void MainWindow::saveComment(QString selectedText)
     if (index < 0 || index >= documents.size() || selectedText.trimmed().isEmpty())
         return;
     QString comment;
-    if (!promptForNoteText(QStringLiteral("Add Comment"), QStringLiteral("Enter your note:"), &comment)) {
-        clearSelectionState();
-        refreshNotesList();
-        return;
+    // after a failed write the dialog comes back holding the text, to be copied or sent again; giving up
+    // then leaves everything as the failed write did, the selection kept for another try
+    for (bool again = false;; again = true) {
+        if (!promptForNoteText(QStringLiteral("Add Comment"), QStringLiteral("Enter your note:"), &comment)) {
+            if (!again) {
+                clearSelectionState();
+                refreshNotesList();
+            }
+            return;
+        }
+        if (comment.isEmpty()) {
+            if (!again)
+                clearSelectionState();
+            return;
+        }
+        if (index >= documents.size())
+            return;
+        MuPdfDocument *document = documents.at(index);
+        const QString record = NotesStore::commentRecord(document->currentPage() + 1,
+            QDateTime::currentDateTime().toString(Qt::ISODate), selectionInPagePoints(), selectedText, comment);
+        if (appendNoteRecord(document, record))
+            break;
     }
-    if (comment.isEmpty()) {
-        clearSelectionState();
-        return;
-    }
-    if (index >= documents.size())
-        return;
-    MuPdfDocument *document = documents.at(index);
-    const QString record = NotesStore::commentRecord(document->currentPage() + 1,
-        QDateTime::currentDateTime().toString(Qt::ISODate), selectionInPagePoints(), selectedText, comment);
-    if (!appendNoteRecord(document, record))
-        return;
     clearSelectionState();
     refreshNotesList();
 }
@@ -95,17 +104,22 @@ void MainWindow::savePageNote()
     if (index < 0 || index >= documents.size())
         return;
     QString text;
-    if (!promptForNoteText(QStringLiteral("Add Page Note"), QStringLiteral("Enter your note for this page:"), &text)) {
-        refreshNotesList();
-        return;
+    // as for a comment: back with the text after a failed write, and giving up then changes nothing more
+    for (bool again = false;; again = true) {
+        if (!promptForNoteText(
+                QStringLiteral("Add Page Note"), QStringLiteral("Enter your note for this page:"), &text)) {
+            if (!again)
+                refreshNotesList();
+            return;
+        }
+        if (text.isEmpty() || index >= documents.size())
+            return;
+        MuPdfDocument *document = documents.at(index);
+        const QString record = NotesStore::pageNoteRecord(
+            document->currentPage() + 1, QDateTime::currentDateTime().toString(Qt::ISODate), text);
+        if (appendNoteRecord(document, record))
+            break;
     }
-    if (text.isEmpty() || index >= documents.size())
-        return;
-    MuPdfDocument *document = documents.at(index);
-    const QString record = NotesStore::pageNoteRecord(
-        document->currentPage() + 1, QDateTime::currentDateTime().toString(Qt::ISODate), text);
-    if (!appendNoteRecord(document, record))
-        return;
     refreshNotesList();
 }
 

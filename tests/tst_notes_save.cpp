@@ -13,6 +13,7 @@
 #include <QDockWidget>
 #include <QFile>
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QListWidget>
 #include <QMenu>
 #include <QRegularExpression>
@@ -57,6 +58,8 @@ private slots:
     void missingFolderWarns();
     void failedWriteLeavesTheFile_data();
     void failedWriteLeavesTheFile();
+    void failedWriteBringsTheTextBack_data();
+    void failedWriteBringsTheTextBack();
 
     void menuWithoutSelection();
     void menuEntries_data();
@@ -370,13 +373,78 @@ void TestWindow::failedWriteLeavesTheFile()
         else
             window.savePageNote();
     }
-    QCOMPARE(answerer.titles.last(), QStringLiteral("Error"));
-    QCOMPARE(answerer.texts.last(), QStringLiteral("Could not write to notes file."));
+    // a comment or a page note then comes back in its dialog, which the answerer closes
+    const qsizetype error = answerer.titles.indexOf(QStringLiteral("Error"));
+    QVERIFY(error >= 0);
+    QCOMPARE(answerer.texts.at(error), QStringLiteral("Could not write to notes file."));
     QCOMPARE(readBytes(notesPath), before);
     QCOMPARE(window.selectionRect, QRect(100, 50, 60, 20));
     QVERIFY(window.copyAction->isEnabled());
     // not refreshed as if saved
     QVERIFY(window.selectedNoteItem == window.notesList->item(0));
+}
+
+void TestWindow::failedWriteBringsTheTextBack_data()
+{
+    QTest::addColumn<bool>("comment");
+    // the folder is made while the warning shows, and the text is sent again
+    QTest::addColumn<bool>("retried");
+    QTest::newRow("comment, given up") << true << false;
+    QTest::newRow("comment, tried again") << true << true;
+    QTest::newRow("page note, given up") << false << false;
+    QTest::newRow("page note, tried again") << false << true;
+}
+
+void TestWindow::failedWriteBringsTheTextBack()
+{
+    QFETCH(bool, comment);
+    QFETCH(bool, retried);
+    QTemporaryDir root;
+    const QString folder = root.filePath(QStringLiteral("removed"));
+    MainWindow window;
+    window.settings.notesDirectory = folder;
+    window.openDocument(book, 0);
+    window.selectionRect = QRect(10, 20, 30, 40);
+    window.copyAction->setEnabled(true);
+    const QString typed = QStringLiteral("  a thought\nworth keeping\n");
+    const QString title = comment ? QStringLiteral("Add Comment") : QStringLiteral("Add Page Note");
+
+    QString shownAgain;
+    ModalAnswerer answerer;
+    answerer.then(ModalAnswerer::typeText(typed))
+        .then([&](QWidget *w) {
+            if (retried)
+                QDir().mkpath(folder);
+            ModalAnswerer::standardButton(QMessageBox::Ok)(w);
+        })
+        .then([&](QWidget *w) {
+            shownAgain = qobject_cast<QInputDialog *>(w)->textValue();
+            if (retried)
+                qobject_cast<QDialog *>(w)->accept();
+            else
+                qobject_cast<QDialog *>(w)->reject();
+        });
+    if (comment)
+        window.saveComment(QStringLiteral("the passage"));
+    else
+        window.savePageNote();
+
+    QCOMPARE(answerer.titles, (QStringList {title, QStringLiteral("Error"), title}));
+    QCOMPARE(answerer.texts.at(1), QStringLiteral("Could not write to notes file."));
+    QCOMPARE(shownAgain, typed.trimmed());
+    const QString path = notesFilePathForWriting(book, folder);
+    if (!retried) {
+        // given up as the failed write left it: the selection stays for another try
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(window.selectionRect, QRect(10, 20, 30, 40));
+        QVERIFY(window.copyAction->isEnabled());
+        return;
+    }
+    const QList<Note> notes = parseNotesFile(path);
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(comment ? notes.at(0).comment : notes.at(0).text, typed.trimmed());
+    QCOMPARE(window.notesList->count(), 1);
+    QCOMPARE(window.selectionRect.isNull(), comment);
 }
 
 void TestWindow::menuWithoutSelection()
