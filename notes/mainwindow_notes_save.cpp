@@ -153,11 +153,15 @@ void MainWindow::showPageContextMenu(QPoint pos)
 
 bool MainWindow::keptSelectionText(QString *text) const
 {
-    // the kept rectangle, not the view: a selection over blank text leaves none to save
-    if (!selectionRect.isValid())
+    // the kept characters, not the view: a selection over blank text leaves none to save; and not the
+    // rectangle, which one narrow letter at a small zoom rounds to no width
+    if (selectionFirst < 0)
         return false;
     const MuPdfDocument *document = currentDocument();
     if (!document)
+        return false;
+    // a new drag has taken the kept selection's highlight away, and its own run is not finished yet
+    if (const ViewerWidget *view = currentView(); view && view->isSelecting())
         return false;
     *text = document->selectedText(selectionFirst, selectionLast);
     return true;

@@ -26,6 +26,8 @@ private slots:
     void selectedTextIsTheRangeOfCharacters();
     void selectedTextJoinsLinesAsMuPdfDoes();
     void selectedTextReadsTheCurrentPage();
+    void ligatureGlyphGivesOneBoxAndEmptyOnes_data();
+    void ligatureGlyphGivesOneBoxAndEmptyOnes();
     void failingPageWarnsAndGivesNothing();
 
 private:
@@ -265,6 +267,49 @@ void TestCharBoxes::selectedTextReadsTheCurrentPage()
     doc.setCurrentPage(1);
     QCOMPARE(doc.selectedText(0, 4), QStringLiteral("other"));
     QCOMPARE(doc.selectedText(1, 2), QStringLiteral("th"));
+}
+
+void TestCharBoxes::ligatureGlyphGivesOneBoxAndEmptyOnes_data()
+{
+    QTest::addColumn<QString>("letters");
+    QTest::addColumn<double>("zoom");
+
+    QTest::newRow("ff") << QStringLiteral("ff") << 1.0;
+    QTest::newRow("fi at zoom 1.5") << QStringLiteral("fi") << 1.5;
+    QTest::newRow("ffi at zoom 0.15") << QStringLiteral("ffi") << 0.15;
+}
+
+void TestCharBoxes::ligatureGlyphGivesOneBoxAndEmptyOnes()
+{
+    QFETCH(QString, letters);
+    QFETCH(double, zoom);
+
+    // /F2 draws the glyph 'F' for the code 'F' as /F1 does, but its ToUnicode map makes it stand for
+    // several letters, as a real font's ligature glyph does
+    PdfBuilder pdf;
+    pdf.mapF2Code('F', letters);
+    pdf.addContentPage("BT /F1 12 Tf 72 700 Td (o) Tj /F2 12 Tf (F) Tj /F1 12 Tf (o) Tj ET\n"
+                       "BT /F1 12 Tf 72 680 Td (oFo) Tj ET\n");
+    MuPdfDocument doc(ctx, writePdf(pdf, QStringLiteral("ligature.pdf")));
+    QVERIFY(doc.load());
+
+    const QList<QRectF> boxes = doc.charRects(0, zoom);
+    const int n = int(letters.size());
+    QCOMPARE(boxes.size(), n + 2 + 3);
+    // the glyph's first letter has the box of the same glyph set as one letter
+    const QRectF glyph = boxes.at(1);
+    const QRectF alone = boxes.at(n + 3);
+    QVERIFY(!glyph.isEmpty());
+    QCOMPARE(glyph.left(), alone.left());
+    // one line lower, the sums of single-precision coordinates differ in their last bits
+    QVERIFY(qAbs(glyph.width() - alone.width()) < 1e-4 && qAbs(glyph.height() - alone.height()) < 1e-4);
+    // each further letter has an empty box on the glyph's far edge, as high as the glyph
+    for (int i = 2; i <= n; ++i)
+        QCOMPARE(boxes.at(i), QRectF(glyph.right(), glyph.top(), 0, glyph.height()));
+    QCOMPARE(boxes.at(n + 1).left(), glyph.right());
+
+    QCOMPARE(doc.selectedText(1, n), letters);
+    QCOMPARE(doc.selectedText(0, n + 1), QLatin1Char('o') + letters + QLatin1Char('o'));
 }
 
 void TestCharBoxes::failingPageWarnsAndGivesNothing()

@@ -15,6 +15,8 @@ class TestView : public QObject
 private slots:
     void gestures_data();
     void gestures();
+    void ligatureLettersGoWithTheirGlyph_data();
+    void ligatureLettersGoWithTheirGlyph();
     void viewForwardsTheSelection();
     void clearingDuringADragKeepsTheGestureButSelectsNothing();
     void mouseEventsDoNotReachTheParent();
@@ -220,6 +222,56 @@ void TestView::gestures()
         QCOMPARE(lastReport.at(1).toInt(), expectedBoxes.isEmpty() ? -1 : qMin(start, end));
         QCOMPARE(lastReport.at(2).toInt(), expectedBoxes.isEmpty() ? -1 : qMax(start, end));
     }
+}
+
+// MuPDF splits a ligature glyph into letters: the first has the glyph's box, the others empty boxes on
+// its far edge. Here: "o", "ff" (boxes 1, 2), "o" on one line; "f" and an empty box at the start of the
+// next line; and, in text set upwards, "o" and "fi" (boxes 7, 8) whose second letter has no height.
+static QList<QRectF> ligatureBoxes()
+{
+    return {QRectF(100, 100, 10, 20), QRectF(110, 100, 12, 20), QRectF(122, 100, 0, 20), QRectF(122, 100, 10, 20),
+        QRectF(132, 100, 6, 20), QRectF(100, 130, 0, 20), QRectF(300, 300, 20, 10), QRectF(300, 288, 20, 12),
+        QRectF(300, 288, 20, 0)};
+}
+
+void TestView::ligatureLettersGoWithTheirGlyph_data()
+{
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("last");
+
+    QTest::newRow("a click on the glyph") << "p 116,110; r" << 1 << 2;
+    QTest::newRow("a drag onto the glyph") << "p 105,110; m 120,110; r" << 0 << 2;
+    QTest::newRow("backwards from the glyph") << "p 120,110; m 105,110; r" << 0 << 2;
+    QTest::newRow("a drag over the glyph") << "p 105,110; m 127,110; r" << 0 << 3;
+    QTest::newRow("a Shift-click onto the glyph") << "p 105,110; r; sp 116,110; r" << 0 << 2;
+    QTest::newRow("an empty box on the next line stays out") << "p 135,110; r" << 4 << 4;
+    QTest::newRow("upwards text") << "p 310,305; m 310,295; r" << 6 << 8;
+}
+
+void TestView::ligatureLettersGoWithTheirGlyph()
+{
+    QFETCH(QString, script);
+    QFETCH(int, first);
+    QFETCH(int, last);
+
+    SelectionLabel label;
+    label.resize(800, 600);
+    const QList<QRectF> boxes = ligatureBoxes();
+    label.setCharRects(boxes);
+    QSignalSpy spy(&label, &SelectionLabel::selectionMade);
+
+    QString error;
+    QVERIFY2(runScript(label, script, &error), qPrintable(error));
+    QVERIFY(!spy.isEmpty());
+    QCOMPARE(spy.last().at(1).toInt(), first);
+    QCOMPARE(spy.last().at(2).toInt(), last);
+    // the highlight holds the letters too, and looks as the glyph's own box does
+    QCOMPARE(label.selectedRects, boxes.mid(first, last - first + 1));
+    QRectF united;
+    for (int i = first; i <= last; ++i)
+        united = united.united(boxes.at(i));
+    QCOMPARE(spy.last().at(0).toRect(), united.toRect());
 }
 
 void TestView::viewForwardsTheSelection()

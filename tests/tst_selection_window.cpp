@@ -14,9 +14,11 @@
 #include <QImage>
 #include <QMap>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QtMath>
 
 #include <mupdf/fitz.h>
 
@@ -61,7 +63,7 @@ private:
     static int charAt(const QList<PageChar> &chars, const QString &spec);
     // The characters that show the selection's blue over their middle, as a range; false when the
     // highlighted ones do not follow each other in the page's order.
-    static bool highlighted(SelectionLabel *label, const QList<PageChar> &chars, int *first, int *last);
+    static bool highlighted(SelectionLabel *label, const QList<PageChar> &chars, double zoom, int *first, int *last);
     static QString textOf(const QList<PageChar> &chars, int first, int last);
 
     QTemporaryDir dir;
@@ -99,7 +101,20 @@ void TestWindow::initTestCase()
                         "BT /F1 12 Tf 320 585 Td (Right column two) Tj ET\n"
                         "BT /F1 12 Tf 320 570 Td (Right column three) Tj ET\n"
                         "BT /F2 12 Tf 72 520.3 Td (mir tesen i prekrasen) Tj ET\n"
-                        "BT /F2 12 Tf 72 505.3 Td (kak dom i sad) Tj ET\n");
+                        "BT /F2 12 Tf 72 505.3 Td (kak dom i sad) Tj ET\n"
+                        "BT /F1 12 Tf 72 470 Td (the interwordspaceo) Tj /F2 12 Tf (F) Tj /F1 12 Tf ( page 211) Tj ET\n"
+                        "BT /F2 12 Tf 72 455 Td (I) Tj /F1 12 Tf (le.access in the o) Tj /F2 12 Tf (J) Tj /F1 12 Tf "
+                        "(ce) Tj ET\n"
+                        "BT /F1 12 Tf 72 430 Td (if in doubt) Tj ET\n"
+                        "BT /F1 12 Tf 0 1 -1 0 560 150 Tm (rotated and o) Tj /F2 12 Tf (F) Tj ET\n");
+    // and ligature glyphs, whose one code stands for several letters, as in real fonts
+    book.mapF2Code('F', QStringLiteral("ff"));
+    book.mapF2Code('I', QStringLiteral("fi"));
+    book.mapF2Code('J', QStringLiteral("ffi"));
+    // a second page whose image would pass the page-image budget, so it is never shown
+    book.addTextPage(
+        {QStringLiteral("The text of a page too large to show"), QStringLiteral("and a second line of it, never seen")},
+        15000, 15000);
     columns = dir.filePath(QStringLiteral("columns.pdf"));
     QVERIFY(book.write(columns));
 
@@ -192,16 +207,33 @@ int TestWindow::charAt(const QList<PageChar> &chars, const QString &spec)
     return at < 0 ? -1 : at + offset;
 }
 
-bool TestWindow::highlighted(SelectionLabel *label, const QList<PageChar> &chars, int *first, int *last)
+bool TestWindow::highlighted(SelectionLabel *label, const QList<PageChar> &chars, double zoom, int *first, int *last)
 {
-    // the selection lays a translucent blue over the page, which raises blue above red by the same
-    // amount over white paper and over black ink alike
-    const QImage shot = label->grab().toImage();
+    // drawn larger at small zooms, so that a letter less than a pixel wide still shows its colour
+    const int scale = qMax(1, qCeil(2.0 / zoom));
+    QImage shot(label->size() * scale, QImage::Format_RGB32);
+    shot.fill(Qt::white);
+    QPainter painter(&shot);
+    painter.scale(scale, scale);
+    label->render(&painter);
+    painter.end();
     *first = -1;
     *last = -1;
+    bool previous = false;
     for (int i = 0; i < chars.size(); ++i) {
-        const QColor colour = shot.pixelColor(chars.at(i).box.center().toPoint());
-        if (colour.blue() - colour.red() < 35)
+        const QRectF &box = chars.at(i).box;
+        bool lit = false;
+        if (box.isEmpty() && i > 0 && chars.at(i - 1).line == chars.at(i).line) {
+            // a letter with no area of its own is one of the glyph before it, and shows as that glyph does
+            lit = previous;
+        } else {
+            // the selection lays a translucent blue over the page, which raises blue above red by the
+            // same amount over white paper and over black ink alike
+            const QColor colour = shot.pixelColor((box.center() * scale).toPoint());
+            lit = colour.blue() - colour.red() >= 35;
+        }
+        previous = lit;
+        if (!lit)
             continue;
         if (*last != -1 && *last != i - 1)
             return false;
@@ -323,6 +355,13 @@ void TestWindow::ctrlCCopiesTheKeptSelection()
     QCOMPARE(clipboard->text(), QStringLiteral("after"));
 }
 
+// A row of the table below; the later columns are most often unused.
+static void row(const char *name, double zoom, const QString &from, const QString &to, const QString &expected,
+    const QString &shiftTo = QString(), const QString &held = QString(), int page = 0)
+{
+    QTest::newRow(name) << zoom << from << to << shiftTo << held << page << expected;
+}
+
 void TestWindow::copiedAndSavedTextIsTheHighlightedText_data()
 {
     QTest::addColumn<double>("zoom");
@@ -330,36 +369,49 @@ void TestWindow::copiedAndSavedTextIsTheHighlightedText_data()
     QTest::addColumn<QString>("to");
     // where a Shift-click follows the drag, or nothing
     QTest::addColumn<QString>("shiftTo");
+    // "from|to": a second drag whose button is still held while Ctrl+C and Ctrl+H are pressed
+    QTest::addColumn<QString>("held");
+    // the page shown while the mouse works, turned to with the Right key; the points are the first page's
+    QTest::addColumn<int>("page");
+    // what is highlighted in the end, and so copied and saved; nothing when empty
     QTest::addColumn<QString>("expected");
 
     const QString paragraph = QStringLiteral("line of the paragraph runs on\nand the second");
-    QTest::newRow("mid-line to mid-line") << 1.0 << "first line@6"
-                                          << "the second@9" << QString() << paragraph;
-    QTest::newRow("mid-line to mid-line at zoom 2") << 2.0 << "first line@6"
-                                                    << "the second@9" << QString() << paragraph;
-    QTest::newRow("backwards at zoom 1.5") << 1.5 << "the second@9"
-                                           << "first line@6" << QString() << paragraph;
-    QTest::newRow("one word") << 1.0 << "paragraph@0"
-                              << "paragraph@8" << QString() << QStringLiteral("paragraph");
-    QTest::newRow("last word of the title") << 1.0 << "Book@0"
-                                            << "Book@3" << QString() << QStringLiteral("Book");
-    QTest::newRow("last word of the title at zoom 1.5") << 1.5 << "Book@0"
-                                                        << "Book@3" << QString() << QStringLiteral("Book");
-    QTest::newRow("Russian, mid-line to mid-line") << 1.0 << QStringLiteral("тесен@2") << QStringLiteral("дом@1")
-                                                   << QString() << QStringLiteral("сен и прекрасен\nкак до");
-    QTest::newRow("across the column gap")
-        << 1.0 << "Left column two@12"
-        << "Right column one@4" << QString() << QStringLiteral("two\nLeft column three\nRight");
-    QTest::newRow("Shift-click extends the drag")
-        << 1.0 << "first@0"
-        << "first@4"
-        << "closes@5"
-        << QStringLiteral("first line of the paragraph runs on\nand the second line starts further right\nthen a third "
-                          "line closes");
-    QTest::newRow("Shift-click back before the anchor")
-        << 1.0 << "further@0"
-        << "further@6"
-        << "The first@0" << QStringLiteral("The first line of the paragraph runs on\nand the second line starts f");
+    row("mid-line to mid-line", 1.0, "first line@6", "the second@9", paragraph);
+    row("mid-line to mid-line at zoom 2", 2.0, "first line@6", "the second@9", paragraph);
+    row("backwards at zoom 1.5", 1.5, "the second@9", "first line@6", paragraph);
+    row("one word", 1.0, "paragraph@0", "paragraph@8", QStringLiteral("paragraph"));
+    row("last word of the title", 1.0, "Book@0", "Book@3", QStringLiteral("Book"));
+    row("last word of the title at zoom 1.5", 1.5, "Book@0", "Book@3", QStringLiteral("Book"));
+    row("Russian, mid-line to mid-line", 1.0, QStringLiteral("тесен@2"), QStringLiteral("дом@1"),
+        QStringLiteral("сен и прекрасен\nкак до"));
+    row("across the column gap", 1.0, "Left column two@12", "Right column one@4",
+        QStringLiteral("two\nLeft column three\nRight"));
+    row("Shift-click extends the drag", 1.0, "first@0", "first@4",
+        QStringLiteral("first line of the paragraph runs on\nand the second line starts further right\nthen a third "
+                       "line closes"),
+        "closes@5");
+    row("Shift-click back before the anchor", 1.0, "further@0", "further@6",
+        QStringLiteral("The first line of the paragraph runs on\nand the second line starts f"), "The first@0");
+
+    // a ligature glyph's letters after the first have empty boxes, and go with the glyph
+    row("onto a ligature", 1.0, "wordspaceoff@0", "spaceoff@6", QStringLiteral("wordspaceoff"));
+    row("backwards from a ligature", 1.0, "spaceoff@6", "wordspaceoff@0", QStringLiteral("wordspaceoff"));
+    row("over a line end onto a ligature at zoom 2", 2.0, "211@0", "file.access@0", QStringLiteral("211\nfi"));
+    row("a click on a ligature of three letters", 1.0, "office@1", "office@1", QStringLiteral("ffi"));
+    row("Shift-click onto a ligature", 1.5, "interword@5", "interword@5", QStringLiteral("wordspaceoff"), "spaceoff@6");
+    row("along rotated text onto a ligature", 1.5, "rotated@0", "and off@5", QStringLiteral("rotated and off"));
+    // one narrow letter, whose rectangle rounds to no width at this zoom
+    row("one narrow letter at zoom 0.15", 0.15, "if in@0", "if in@0", QStringLiteral("i"));
+    // the keys while a new drag is still held act on nothing; its release makes the new selection
+    row("keys during a new drag", 1.0, "first@0", "closes@5", QStringLiteral("paragraph runs on\nand the second"),
+        QString(), QStringLiteral("paragraph@0|the second@9"));
+    row("keys during a drag after a Shift-click", 1.5, "first@0", "first@4", QStringLiteral("Left column"), "closes@5",
+        QStringLiteral("Left column one@0|Left column one@10"));
+    // a page that is not shown has nothing to select where the page before had its text
+    row("a page too large to show", 1.0, "first line@6", "the second@9", QString(), QString(), QString(), 1);
+    row("a page too large to show, Shift-click", 1.0, "first line@6", "the second@9", QString(), "closes@5", QString(),
+        1);
 }
 
 void TestWindow::copiedAndSavedTextIsTheHighlightedText()
@@ -368,6 +420,8 @@ void TestWindow::copiedAndSavedTextIsTheHighlightedText()
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(QString, shiftTo);
+    QFETCH(QString, held);
+    QFETCH(int, page);
     QFETCH(QString, expected);
 
     const QString notesPath = NotesStore::notesFilePathForWriting(columns, QString());
@@ -378,6 +432,10 @@ void TestWindow::copiedAndSavedTextIsTheHighlightedText()
     QVERIFY(label);
     const QList<PageChar> chars = readPage(columns, zoom);
     QCOMPARE(chars.size(), window->documents.first()->charRects(0, zoom).size());
+    for (int i = 0; i < page; ++i)
+        QTest::keyClick(window->windowHandle(), Qt::Key_Right);
+    QCOMPARE(window->documents.first()->currentPage(), page);
+    QClipboard *clipboard = QGuiApplication::clipboard();
 
     const int fromChar = charAt(chars, from);
     const int toChar = charAt(chars, to);
@@ -388,24 +446,49 @@ void TestWindow::copiedAndSavedTextIsTheHighlightedText()
         QVERIFY(shiftChar >= 0);
         shiftClick(label, centreOf(chars.at(shiftChar).box));
     }
+    if (!held.isEmpty()) {
+        const int heldFrom = charAt(chars, held.section(QLatin1Char('|'), 0, 0));
+        const int heldTo = charAt(chars, held.section(QLatin1Char('|'), 1));
+        QVERIFY(heldFrom >= 0 && heldTo >= 0);
+        const QPoint at = centreOf(chars.at(heldFrom).box);
+        const QPoint moved = centreOf(chars.at(heldTo).box);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(label->mapToGlobal(at)), Qt::LeftButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &press);
+        QMouseEvent move(QEvent::MouseMove, QPointF(moved), QPointF(label->mapToGlobal(moved)), Qt::NoButton,
+            Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &move);
+        // the selection before is no longer highlighted, and the new one is not made yet
+        clipboard->setText(QStringLiteral("before"));
+        QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(clipboard->text(), QStringLiteral("before"));
+        QTest::keyClick(window->windowHandle(), Qt::Key_H, Qt::ControlModifier);
+        QVERIFY2(!QFile::exists(notesPath), readBytes(notesPath).constData());
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(moved), QPointF(label->mapToGlobal(moved)),
+            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(label, &release);
+    }
 
     // what the reader sees highlighted
     int first = -1;
     int last = -1;
-    QVERIFY2(highlighted(label, chars, &first, &last), "the highlight is not one run of characters");
+    QVERIFY2(highlighted(label, chars, zoom, &first, &last), "the highlight is not one run of characters");
     const QString shown = textOf(chars, first, last);
     QCOMPARE(shown, expected);
     QRectF united;
-    for (int i = first; i <= last; ++i)
+    for (int i = first; i <= last && i >= 0; ++i)
         united = united.united(chars.at(i).box);
     QCOMPARE(window->selectionRect, united.toRect());
 
-    QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("before"));
     QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
-    QCOMPARE(clipboard->text(), shown);
+    QCOMPARE(clipboard->text(), shown.isEmpty() ? QStringLiteral("before") : shown);
 
     QTest::keyClick(window->windowHandle(), Qt::Key_H, Qt::ControlModifier);
+    if (shown.isEmpty()) {
+        QVERIFY2(!QFile::exists(notesPath), readBytes(notesPath).constData());
+        return;
+    }
     const QByteArray saved = readBytes(notesPath);
     QVERIFY2(saved.endsWith("]\n" + shown.toUtf8()), saved.constData());
     // the record keeps the highlighted boxes' rectangle, in page points

@@ -20,6 +20,8 @@ public:
     void clearSearchHighlights();
     void clearSelection();
     bool hasSelection() const;
+    // true from a plain press until its release: the run shown is not yet a finished selection
+    bool isSelecting() const;
 
 signals:
     // first and last are the ascending indices into the character boxes, -1 when nothing is selected
@@ -33,6 +35,9 @@ protected:
 
 private:
     int charIndexAt(const QPoint &pos, double maxDistance) const;
+    // The ascending ends of the run between the two indices, the last taking the further letters of a
+    // ligature glyph that it ends on; false when either index is -1.
+    bool selectedRange(int *first, int *last) const;
     void updateSelection();
 
     bool selecting;

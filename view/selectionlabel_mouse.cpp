@@ -75,19 +75,43 @@ void SelectionLabel::mouseReleaseEvent(QMouseEvent *event)
     QRectF united;
     for (const QRectF &box : std::as_const(selectedRects))
         united = united.united(box);
-    if (selectedRects.isEmpty())
-        emit selectionMade(united.toRect(), -1, -1);
-    else
-        emit selectionMade(
-            united.toRect(), std::min(selectionStart, selectionEnd), std::max(selectionStart, selectionEnd));
+    int first = -1;
+    int last = -1;
+    selectedRange(&first, &last);
+    emit selectionMade(united.toRect(), first, last);
+}
+
+bool SelectionLabel::selectedRange(int *first, int *last) const
+{
+    *first = -1;
+    *last = -1;
+    if (selectionStart == -1 || selectionEnd == -1)
+        return false;
+    *first = std::min(selectionStart, selectionEnd);
+    int end = std::max(selectionStart, selectionEnd);
+    // MuPDF gives a ligature's first letter the glyph's box and each further letter an empty box on
+    // the glyph's far edge; a run that ends on the glyph takes all its letters, as its highlight shows
+    // (a little slack, since a box's far edge is its origin plus its width, rounded)
+    if (!charRects.at(end).isEmpty()) {
+        const QRectF glyph = charRects.at(end).adjusted(-1e-3, -1e-3, 1e-3, 1e-3);
+        while (end + 1 < charRects.size()) {
+            const QRectF &next = charRects.at(end + 1);
+            if (!next.isEmpty() || next.left() < glyph.left() || next.right() > glyph.right()
+                || next.top() < glyph.top() || next.bottom() > glyph.bottom())
+                break;
+            ++end;
+        }
+    }
+    *last = end;
+    return true;
 }
 
 void SelectionLabel::updateSelection()
 {
     selectedRects.clear();
-    if (selectionStart != -1 && selectionEnd != -1) {
-        const int first = std::min(selectionStart, selectionEnd);
-        const int last = std::max(selectionStart, selectionEnd);
+    int first = -1;
+    int last = -1;
+    if (selectedRange(&first, &last)) {
         for (int i = first; i <= last; ++i)
             selectedRects.append(charRects.at(i));
     }
@@ -105,4 +129,9 @@ void SelectionLabel::clearSelection()
 bool SelectionLabel::hasSelection() const
 {
     return !selectedRects.isEmpty();
+}
+
+bool SelectionLabel::isSelecting() const
+{
+    return selecting;
 }

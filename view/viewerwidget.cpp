@@ -82,6 +82,11 @@ bool ViewerWidget::hasSelection() const
     return label->hasSelection();
 }
 
+bool ViewerWidget::isSelecting() const
+{
+    return label->isSelecting();
+}
+
 void ViewerWidget::setPageNumber(int page)
 {
     if (page == pageNumber)

@@ -195,6 +195,9 @@ void MainWindow::renderActivePage()
         const QImage image = document->renderCurrentPage(settings.zoomFactor, settings.invertPageColors);
         if (image.isNull()) {
             view->setImage(image);
+            // the boxes of the page shown before would let a drag over the empty view select text of
+            // this page, which the reader never saw
+            view->setCharRects(QList<QRectF>());
         } else {
             pageCache.insert(key, new QImage(image), image.sizeInBytes());
             view->setImage(image);
@@ -294,7 +297,8 @@ void MainWindow::clearSelectionState()
 
 void MainWindow::onTextSelected(QRect rect, int first, int last)
 {
-    if (rect.isNull()) {
+    // the characters decide, not the rectangle: at a small zoom one narrow letter rounds to nothing
+    if (first < 0) {
         clearSelectionState();
         return;
     }

@@ -159,7 +159,8 @@ private:
     bool promptForNoteText(const QString &title, const QString &label, QString *text);
     // warns and returns false when the record could not be written whole
     bool appendNoteRecord(MuPdfDocument *document, const QString &record);
-    // the text under the kept selection as the note keys see it: false without a valid rectangle or a document
+    // the text of the kept selection as the copy and note keys see it: false without a kept selection or a
+    // document, and while a new drag is under way
     bool keptSelectionText(QString *text) const;
 
     QWidget *titleBar;

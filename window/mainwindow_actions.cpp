@@ -1,7 +1,5 @@
 #include "mainwindow.h"
 
-#include "mupdfdocument.h"
-
 #include <QAction>
 #include <QActionGroup>
 #include <QDockWidget>
@@ -136,10 +134,9 @@ void MainWindow::createActions()
 
     connect(openAction, &QAction::triggered, this, &MainWindow::openFile);
     connect(copyAction, &QAction::triggered, this, [this] {
-        if (!selectionRect.isValid())
-            return;
-        if (MuPdfDocument *document = currentDocument())
-            copySelection(document->selectedText(selectionFirst, selectionLast));
+        QString text;
+        if (keptSelectionText(&text))
+            copySelection(text);
     });
     connect(tocAction, &QAction::triggered, this, &MainWindow::showTableOfContents);
     connect(notesAction, &QAction::triggered, this, &MainWindow::showNotes);

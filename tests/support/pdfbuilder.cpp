@@ -54,7 +54,16 @@ void PdfBuilder::setOutline(const QList<OutlineItem> &items)
 
 void PdfBuilder::setF2ToUnicode(const QMap<char, char32_t> &map)
 {
-    f2ToUnicode = map;
+    f2ToUnicode.clear();
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        const char32_t codePoint = it.value();
+        f2ToUnicode.insert(it.key(), QString::fromUcs4(&codePoint, 1));
+    }
+}
+
+void PdfBuilder::mapF2Code(char code, const QString &letters)
+{
+    f2ToUnicode.insert(code, letters);
 }
 
 void PdfBuilder::setEncryption(const QByteArray &user, const QByteArray &owner)
@@ -244,9 +253,8 @@ QByteArray PdfBuilder::build() const
     if (!f2ToUnicode.isEmpty()) {
         QByteArray chars;
         for (auto it = f2ToUnicode.cbegin(); it != f2ToUnicode.cend(); ++it) {
-            const char32_t codePoint = it.value();
             QByteArray utf16;
-            for (QChar unit : QString::fromUcs4(&codePoint, 1))
+            for (QChar unit : it.value())
                 utf16 += QByteArray::number(unit.unicode(), 16).rightJustified(4, '0');
             chars += "<" + QByteArray::number(static_cast<uchar>(it.key()), 16).rightJustified(2, '0') + "> <"
                 + utf16.toUpper() + ">\n";

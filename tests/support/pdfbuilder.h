@@ -37,6 +37,9 @@ public:
     // Makes font /F2 (Helvetica, like /F1) available on every page, with a ToUnicode map that
     // gives each listed one-byte code the code point beside it; unlisted codes stay unmapped.
     void setF2ToUnicode(const QMap<char, char32_t> &map);
+    // Adds one code to /F2's map, standing for all the letters given, as a ligature's code stands
+    // for "ff" or "fi"; it makes /F2 available as setF2ToUnicode does.
+    void mapF2Code(char code, const QString &letters);
     // Encrypts every stream with the standard security handler, revision 2 (RC4 with a 40-bit key), under
     // the given passwords; an empty user password opens the file without asking. Strings stay as written,
     // so an encrypted file should have no outline.
@@ -62,7 +65,7 @@ private:
     };
     QList<Page> pages;
     QList<OutlineItem> outline;
-    QMap<char, char32_t> f2ToUnicode;
+    QMap<char, QString> f2ToUnicode;
     bool encrypted = false;
     QByteArray userPassword;
     QByteArray ownerPassword;
