@@ -25,5 +25,7 @@ void benchAlternating(
     const std::function<void()> &ours, const std::function<void()> &bare, double *oursMs, double *bareMs);
 // One row of the table: what was measured, both times, their ratio and the target it should meet.
 void benchRow(const QString &what, double oursMs, double bareMs, double target);
+// A row with a time of ours alone and the most it may take.
+void benchLimit(const QString &what, double oursMs, double limitMs);
 // A row with a value that is no ratio (a memory peak, a growth factor); target < 0 means none.
 void benchNote(const QString &what, const QString &value);

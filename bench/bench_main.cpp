@@ -97,6 +97,16 @@ void benchRow(const QString &what, double oursMs, double bareMs, double target)
         "%-52s %10.2f %10.2f %8.3f %8.2f  %s\n", qPrintable(what), oursMs, bareMs, ratio, target, ok ? "ok" : "MISSED");
 }
 
+void benchLimit(const QString &what, double oursMs, double limitMs)
+{
+    const bool ok = oursMs <= limitMs;
+    if (!ok)
+        ++missed;
+    const QByteArray limit = QByteArray::number(limitMs, 'f', 0) + " ms";
+    std::printf(
+        "%-52s %10.2f %10s %8s %8s  %s\n", qPrintable(what), oursMs, "", "", limit.constData(), ok ? "ok" : "MISSED");
+}
+
 void benchNote(const QString &what, const QString &value)
 {
     std::printf("%-52s %s\n", qPrintable(what), qPrintable(value));

@@ -1,9 +1,17 @@
 #include "bench.h"
 
+#include "mainwindow.h"
 #include "mupdfdocument.h"
+
+#include <QCoreApplication>
+#include <QLineEdit>
+#include <QList>
+#include <QListWidget>
+#include <QPushButton>
 
 #include <mupdf/fitz.h>
 
+#include <algorithm>
 
 static Bench search("search", [] {
     fz_context *ctx = benchContext();
@@ -45,4 +53,90 @@ static Bench search("search", [] {
                     .arg(pages / 100));
         }
     }
+});
+
+namespace {
+
+// The search panel's widgets, found as a reader finds them: the query field and the step button
+// by what they show, the results list beside them.
+struct SearchPanel
+{
+    QLineEdit *field = nullptr;
+    QListWidget *list = nullptr;
+    QPushButton *next = nullptr;
+};
+
+SearchPanel searchPanel(MainWindow &window)
+{
+    SearchPanel panel;
+    for (QLineEdit *edit : window.findChildren<QLineEdit *>()) {
+        if (edit->placeholderText() == QStringLiteral("Search document...")) {
+            panel.field = edit;
+            break;
+        }
+    }
+    if (!panel.field)
+        return panel;
+    QWidget *content = panel.field->parentWidget();
+    panel.list = content->findChild<QListWidget *>();
+    for (QPushButton *button : content->findChildren<QPushButton *>()) {
+        if (button->toolTip() == QStringLiteral("Next result"))
+            panel.next = button;
+    }
+    return panel;
+}
+
+double median(QList<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? 0 : values.at(values.size() / 2);
+}
+
+} // namespace
+
+static Bench searchWindow("search-panel", [] {
+    // five hits of "e" on each of the 40 lines of a page: 300,000 rows for 1,500 pages
+    const int pages = 1500;
+    const QString query = QStringLiteral("e");
+    const QString path = benchDocument(pages);
+    MuPdfDocument document(benchContext(), path);
+    document.load();
+
+    MainWindow window;
+    window.resize(1000, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    window.openDocument(path, 0);
+    const SearchPanel panel = searchPanel(window);
+    if (!panel.list || !panel.next) {
+        benchNote(QStringLiteral("search panel"), QStringLiteral("could not find the search panel"));
+        return;
+    }
+
+    // the window is frozen until the list is laid out and painted, so that belongs to the search
+    int hits = 0;
+    auto ours = [&] {
+        QMetaObject::invokeMethod(&window, "executeSearch", Q_ARG(QString, query));
+        QCoreApplication::processEvents();
+    };
+    auto bare = [&] { hits = document.search(query).size(); };
+    double oursMs = 0;
+    double bareMs = 0;
+    benchAlternating(ours, bare, &oursMs, &bareMs);
+    benchRow(QStringLiteral("executeSearch, %1 pages, %2 hits").arg(pages).arg(hits), oursMs, bareMs, 1.5);
+
+    // steps that stay on one page in the middle of the book: only the lookup and the highlights
+    const int start = panel.list->count() / 2;
+    panel.list->setCurrentRow(start);
+    QCoreApplication::processEvents();
+    QList<double> steps;
+    for (int i = 0; i < 100 && start + i + 1 < panel.list->count(); ++i) {
+        steps.append(benchMilliseconds(
+            [&] {
+                panel.next->click();
+                QCoreApplication::processEvents();
+            },
+            1));
+    }
+    benchLimit(QStringLiteral("next-result step with its highlights (median)"), median(steps), 5.0);
 });

@@ -41,6 +41,8 @@ private slots:
     void newSearchKeepsOldHighlights();
     void stepButtons_data();
     void stepButtons();
+    void stepsPaintTheirPageHits_data();
+    void stepsPaintTheirPageHits();
     void noResultsRowDoesNothing();
     void hitOnShownPageKeepsSelection();
     void hitOnAnotherPageTurnsAndScrolls();
@@ -56,12 +58,14 @@ private:
     static Paint paintAt(const QImage &page, const QRectF &rect);
     static QImage pageImage(MainWindow &window);
     static QList<SearchResult> listed(MainWindow &window);
-    std::unique_ptr<MainWindow> windowWithDocument();
+    // the three-page book unless another path is given
+    std::unique_ptr<MainWindow> windowWithDocument(const QString &path = QString());
     static QPushButton *navButton(MainWindow &window, const QString &tooltip);
 
     QTemporaryDir dir;
     QString document;
     QString other;
+    QString pages;
 };
 
 void TestWindow::initTestCase()
@@ -80,6 +84,20 @@ void TestWindow::initTestCase()
     second.addTextPage({QStringLiteral("alpha elsewhere")});
     other = dir.filePath(QStringLiteral("other.pdf"));
     QVERIFY(second.write(other));
+
+    // "kilo" four times on page 1, on no line of page 2, and further down on each later page, so
+    // that no two pages have a hit in the same place: a hit of a neighbouring page shows where it lies
+    const QString filler = QStringLiteral("x");
+    PdfBuilder many;
+    many.addTextPage(
+        {QStringLiteral("kilo one"), filler, QStringLiteral("kilo two"), filler, QStringLiteral("kilo three kilo")});
+    many.addTextPage({QStringLiteral("nothing here")});
+    many.addTextPage({filler, filler, filler, filler, filler, filler, QStringLiteral("kilo far")});
+    many.addTextPage({filler, filler, filler, filler, filler, filler, filler, filler, QStringLiteral("kilo kilo")});
+    many.addTextPage(
+        {filler, filler, filler, filler, filler, filler, filler, filler, filler, filler, QStringLiteral("kilo end")});
+    pages = dir.filePath(QStringLiteral("pages.pdf"));
+    QVERIFY(many.write(pages));
 }
 
 void TestWindow::init()
@@ -87,7 +105,7 @@ void TestWindow::init()
     QFile::remove(AppSettings::filePath());
 }
 
-std::unique_ptr<MainWindow> TestWindow::windowWithDocument()
+std::unique_ptr<MainWindow> TestWindow::windowWithDocument(const QString &path)
 {
     auto window = std::make_unique<MainWindow>();
     window->resize(900, 600);
@@ -95,7 +113,7 @@ std::unique_ptr<MainWindow> TestWindow::windowWithDocument()
     if (!QTest::qWaitForWindowExposed(window.get()))
         return nullptr;
     window->settings.zoomFactor = 1.0;
-    window->openDocument(document, 0);
+    window->openDocument(path.isEmpty() ? document : path, 0);
     if (window->documents.size() != 1)
         return nullptr;
     return window;
@@ -343,6 +361,62 @@ void TestWindow::stepButtons()
     if (expectedRow >= 0) {
         const SearchResult hit = listed(*window).at(expectedRow);
         QCOMPARE(paintAt(pageImage(*window), hit.rect), HitAndCurrent);
+    }
+}
+
+void TestWindow::stepsPaintTheirPageHits_data()
+{
+    QTest::addColumn<QString>("button");
+
+    QTest::newRow("next, once around") << QStringLiteral("Next result");
+    QTest::newRow("previous, once around") << QStringLiteral("Previous result");
+}
+
+void TestWindow::stepsPaintTheirPageHits()
+{
+    QFETCH(QString, button);
+    auto window = windowWithDocument(pages);
+    QVERIFY(window);
+    window->executeSearch(QStringLiteral("kilo"));
+
+    QStringList texts;
+    for (int row = 0; row < window->searchResults->count(); ++row)
+        texts.append(window->searchResults->item(row)->text());
+    const QStringList rows {QStringLiteral("Page 1: ...kilo one x kilo two x ki..."),
+        QStringLiteral("Page 1: ...kilo one x kilo two x kilo three ki..."),
+        QStringLiteral("Page 1: ...lo one x kilo two x kilo three kilo..."),
+        QStringLiteral("Page 1: ...lo two x kilo three kilo..."), QStringLiteral("Page 3: ...x x x x x x kilo far..."),
+        QStringLiteral("Page 4: ...x x x x x x x x kilo kilo..."),
+        QStringLiteral("Page 4: ...x x x x x x x kilo kilo..."),
+        QStringLiteral("Page 5: ...x x x x x x x x x x kilo end...")};
+    QCOMPARE(texts, rows);
+    const QList<SearchResult> hits = listed(*window);
+    QList<int> hitPages;
+    for (const SearchResult &hit : hits)
+        hitPages.append(hit.page);
+    QCOMPARE(hitPages, QList<int>({0, 0, 0, 0, 2, 3, 3, 4}));
+
+    // around the list and across its wrap: each step paints its page's hits and only those
+    const bool next = button == QStringLiteral("Next result");
+    QPushButton *step = navButton(*window, button);
+    QVERIFY(step);
+    const int count = int(hits.size());
+    int row = -1;
+    for (int i = 0; i <= count; ++i) {
+        QTest::mouseClick(step, Qt::LeftButton);
+        if (next)
+            row = row + 1 < count ? row + 1 : 0;
+        else
+            row = row - 1 >= 0 ? row - 1 : count - 1;
+        QCOMPARE(window->searchResults->currentRow(), row);
+        const SearchResult &hit = hits.at(row);
+        QCOMPARE(window->documents.at(0)->currentPage(), hit.page);
+        const QImage page = pageImage(*window);
+        for (int k = 0; k < count; ++k) {
+            const Paint expected = k == row ? HitAndCurrent : hits.at(k).page == hit.page ? Hit : None;
+            QVERIFY2(paintAt(page, hits.at(k).rect) == expected,
+                qPrintable(QStringLiteral("row %1 current, hit %2 painted wrong").arg(row).arg(k)));
+        }
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringList>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,6 +48,8 @@ void MainWindow::createSearchDock()
     nextButton->setToolTip(QStringLiteral("Next result"));
     queryRow->addWidget(nextButton);
     searchResults = new QListWidget;
+    // every row is one line of text; the view then lays out a million rows without measuring each
+    searchResults->setUniformItemSizes(true);
     contentLayout->addLayout(queryRow);
     contentLayout->addWidget(searchResults);
 
@@ -74,12 +77,16 @@ void MainWindow::executeSearch(QString text)
     if (results.isEmpty()) {
         searchResults->addItem(QStringLiteral("No results found."));
     } else {
+        // one insertion for all rows: added one by one, each row is announced to the view by itself
+        QStringList rows;
+        rows.reserve(results.size());
         for (const SearchResult &result : results) {
             // the snippet goes in last, so a '%' and digits inside it are never taken for a placeholder
-            auto *item = new QListWidgetItem(
-                QStringLiteral("Page %1: %2").arg(result.page + 1).arg(result.text), searchResults);
-            item->setData(Qt::UserRole, QVariant::fromValue(result));
+            rows.append(QStringLiteral("Page %1: %2").arg(result.page + 1).arg(result.text));
         }
+        searchResults->addItems(rows);
+        for (int row = 0; row < results.size(); ++row)
+            searchResults->item(row)->setData(Qt::UserRole, QVariant::fromValue(results.at(row)));
     }
     searchDock->show();
 }
@@ -113,16 +120,34 @@ void MainWindow::onSearchResultChanged(QListWidgetItem *current, QListWidgetItem
     onSearchResultClicked(current);
 }
 
+// The page of a hit row; -1 for a row without a hit.
+static int listedPage(const QListWidget *list, int row)
+{
+    const QVariant data = list->item(row)->data(Qt::UserRole);
+    return data.canConvert<SearchResult>() ? data.value<SearchResult>().page : -1;
+}
+
 void MainWindow::highlightSearchHits(const SearchResult &hit, ViewerWidget *view)
 {
+    // the rows stand in page order, so the page's hits are one run of rows, found by halving
+    int first = 0;
+    int past = searchResults->count();
+    while (first < past) {
+        const int middle = first + (past - first) / 2;
+        if (listedPage(searchResults, middle) < hit.page)
+            first = middle + 1;
+        else
+            past = middle;
+    }
     QList<QRectF> rects;
-    for (int row = 0; row < searchResults->count(); ++row) {
+    for (int row = first; row < searchResults->count(); ++row) {
         const QVariant data = searchResults->item(row)->data(Qt::UserRole);
         if (!data.canConvert<SearchResult>())
-            continue;
+            break;
         const SearchResult listed = data.value<SearchResult>();
-        if (listed.page == hit.page)
-            rects.append(listed.rect);
+        if (listed.page != hit.page)
+            break;
+        rects.append(listed.rect);
     }
     view->setSearchHighlights(rects, hit.rect, settings.zoomFactor);
 }
