@@ -134,7 +134,7 @@ private:
     // navigation and status bar
     void updateStatusBar();
     void updateNavigationButtons();
-    // the zoom as a percentage cut toward zero; a double, since a stored or fitted factor has no upper bound
+    // the zoom as a percentage cut toward zero
     double zoomPercent() const;
 
     // search and outline docks
