@@ -66,6 +66,8 @@ private slots:
     void noResizeBandWhenMaximisedOrFullScreen();
     void titleBarDoubleClickTogglesMaximised();
     void titleBarDragMovesWindow();
+    void lostReleaseEndsDrag_data();
+    void lostReleaseEndsDrag();
     void labelPressOpensPrompt_data();
     void labelPressOpensPrompt();
     void ctrlWheelZooms_data();
@@ -531,6 +533,117 @@ void TestWindow::titleBarDragMovesWindow()
     const QPoint endPos = window.pos();
     sendMouse(window, QEvent::MouseMove, inWindow + QPoint(60, 0), Qt::NoButton, Qt::NoButton);
     QCOMPARE(window.pos(), endPos);
+}
+
+void TestWindow::lostReleaseEndsDrag_data()
+{
+    QTest::addColumn<bool>("resize");
+    QTest::addColumn<QString>("loss");
+    QTest::addColumn<bool>("ends");
+
+    for (const bool resize : {true, false}) {
+        const char *kind = resize ? "resize" : "move";
+        // the release goes to the dialog, or nowhere, and never reaches the window
+        QTest::addRow("%s, Open dialog mid-drag", kind) << resize << QStringLiteral("dialog") << true;
+        QTest::addRow("%s, a move without the button", kind) << resize << QStringLiteral("hover") << true;
+        QTest::addRow("%s, released over another window", kind) << resize << QStringLiteral("elsewhere") << true;
+        // a fresh left press means the release in between was lost; it reaches the page label
+        QTest::addRow("%s, pressed again", kind) << resize << QStringLiteral("press") << true;
+        QTest::addRow("%s, right button pressed and released", kind) << resize << QStringLiteral("right") << false;
+    }
+}
+
+void TestWindow::lostReleaseEndsDrag()
+{
+    QFETCH(bool, resize);
+    QFETCH(QString, loss);
+    QFETCH(bool, ends);
+
+    MainWindow window;
+    window.setMinimumSize(100, 100);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.openDocument(writeBook(2), 0);
+    // the first show applies the stored (here: default) geometry
+    window.setGeometry(200, 150, 400, 300);
+    QCoreApplication::processEvents();
+    const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+    const QPoint label = window.pageLabel->mapTo(&window, window.pageLabel->rect().center());
+    ModalAnswerer answerer;
+
+    const QPoint press = resize ? QPoint(398, 150) : window.titleBar->mapTo(&window, QPoint(150, 16));
+    hover(window, press);
+    if (!resize) {
+        // the pointer really is over the title bar
+        QTest::mouseMove(window.titleBar, QPoint(150, 16));
+        QTRY_VERIFY(window.titleBar->underMouse());
+    }
+    sendMouse(window, QEvent::MouseButtonPress, press, Qt::LeftButton, Qt::LeftButton, origin);
+    QVERIFY(resize ? window.resizing : window.moving);
+    sendMouse(window, QEvent::MouseMove, press - QPoint(20, 0), Qt::NoButton, Qt::LeftButton, origin);
+    const QRect dragged = window.geometry();
+    QCOMPARE(dragged, resize ? QRect(200, 150, 380, 300) : QRect(180, 150, 400, 300));
+
+    QStringList dialogs;
+    if (loss == QLatin1String("dialog")) {
+        window.openAction->trigger();
+        dialogs << QStringLiteral("Open Document");
+    } else if (loss == QLatin1String("hover")) {
+        // a move without the button is a hover: it flags the bands under it, here none
+        sendMouse(window, QEvent::MouseMove, press - QPoint(80, 0), Qt::NoButton, Qt::NoButton, origin);
+        QCOMPARE(window.resizeEdges, 0);
+        QVERIFY(cursorUnset(window));
+    } else if (loss == QLatin1String("elsewhere")) {
+        QWidget other;
+        other.setGeometry(700, 150, 100, 100);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(50, 50), QPointF(750, 200), Qt::LeftButton,
+            Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(other.windowHandle(), &release);
+    } else if (loss == QLatin1String("press")) {
+        sendMouse(window, QEvent::MouseButtonPress, label, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(window, QEvent::MouseButtonRelease, label, Qt::LeftButton, Qt::NoButton);
+        dialogs << QStringLiteral("Go to Page");
+    } else {
+        sendMouse(window, QEvent::MouseButtonPress, press, Qt::RightButton, Qt::LeftButton | Qt::RightButton, origin);
+        sendMouse(window, QEvent::MouseButtonRelease, press, Qt::RightButton, Qt::LeftButton, origin);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(answerer.titles, dialogs);
+
+    if (!ends) {
+        QVERIFY(resize ? window.resizing : window.moving);
+        sendMouse(window, QEvent::MouseMove, press - QPoint(40, 0), Qt::NoButton, Qt::LeftButton, origin);
+        QCOMPARE(window.geometry(), resize ? QRect(200, 150, 360, 300) : QRect(160, 150, 400, 300));
+        sendMouse(window, QEvent::MouseButtonRelease, press - QPoint(40, 0), Qt::LeftButton, Qt::NoButton, origin);
+        QVERIFY(!window.resizing && !window.moving);
+        return;
+    }
+
+    QVERIFY(!window.resizing);
+    QVERIFY(!window.moving);
+    // the pointer wanders with no button held: nothing follows it
+    for (const int x : {300, 200, 100})
+        sendMouse(window, QEvent::MouseMove, QPoint(x, 150), Qt::NoButton, Qt::NoButton);
+    QCOMPARE(window.geometry(), dragged);
+
+    // the next click is not swallowed: it reaches the page label
+    sendMouse(window, QEvent::MouseButtonPress, label, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(window, QEvent::MouseButtonRelease, label, Qt::LeftButton, Qt::NoButton);
+    QCoreApplication::processEvents();
+    QCOMPARE(answerer.titles, dialogs << QStringLiteral("Go to Page"));
+    QCOMPARE(window.geometry(), dragged);
+
+    // and the bands resize again, not move
+    const QPoint band(2, 150);
+    const QPoint start = window.mapToGlobal(QPoint(0, 0));
+    hover(window, band);
+    sendMouse(window, QEvent::MouseButtonPress, band, Qt::LeftButton, Qt::LeftButton, start);
+    QVERIFY(window.resizing);
+    sendMouse(window, QEvent::MouseMove, band + QPoint(30, 0), Qt::NoButton, Qt::LeftButton, start);
+    sendMouse(window, QEvent::MouseButtonRelease, band + QPoint(30, 0), Qt::LeftButton, Qt::NoButton, start);
+    QCOMPARE(window.geometry(), dragged.adjusted(30, 0, 0, 0));
 }
 
 void TestWindow::labelPressOpensPrompt_data()

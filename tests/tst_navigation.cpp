@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStatusBar>
 #include <QTabWidget>
@@ -58,6 +59,10 @@ private slots:
     void zoomLabelBeyondIntRange();
     void promptsNeedATab();
     void fitToWindow();
+    void fitToWindowStaysInRange_data();
+    void fitToWindowStaysInRange();
+    void storedZoomOutOfRange_data();
+    void storedZoomOutOfRange();
     void invertWithoutDocumentAppliesToNext();
     void invertActionKeepsMarkAndFlagTogether();
     void statusBarToggledTwice();
@@ -323,7 +328,8 @@ void TestWindow::zoomStepsAtTheBounds_data()
     QTest::newRow("out at 10 %") << 0.1 << false << 0.1;
     QTest::newRow("in just below 1000 %") << 9.5 << true << 10.0;
     QTest::newRow("out just above 10 %") << 0.105 << false << 0.1;
-    // a factor from the settings file or a fit may lie outside; a step never moves it further out
+    // neither the settings file nor a fit gives a factor outside any longer; should one come, a step never
+    // moves it further out
     QTest::newRow("in from a stored 5000 %") << 50.0 << true << 50.0;
     QTest::newRow("out from a stored 5000 %") << 50.0 << false << 10.0;
     QTest::newRow("in from a stored 1 %") << 0.01 << true << 0.1;
@@ -356,7 +362,7 @@ void TestWindow::pageOverTheRenderLimitShowsNothing_data()
     QTest::addColumn<QString>("zoomText");
 
     // 512 MiB of RGB pixels is the most a page image may take
-    QTest::newRow("letter at a stored 5000 %") << 50.0 << 0.0 << QStringLiteral("Zoom: 5000%");
+    QTest::newRow("letter at 5000 %") << 50.0 << 0.0 << QStringLiteral("Zoom: 5000%");
     QTest::newRow("poster page at 100 %") << 1.0 << 14400.0 << QStringLiteral("Zoom: 100%");
 }
 
@@ -394,8 +400,9 @@ void TestWindow::pageOverTheRenderLimitShowsNothing()
     QMetaObject::invokeMethod(&window, side > 0 ? "fitToWindow" : "zoomOut");
     const QImage shown = shownImage(window);
     QVERIFY(!shown.isNull());
+    // the fit stops at 10 %, short of the viewport
     if (side > 0)
-        QVERIFY(shown.height() <= window.currentView()->viewport()->height());
+        QCOMPARE(shown.size(), QSize(1440, 1440));
     else
         QCOMPARE(shown.size(), QSize(6120, 7920));
 }
@@ -452,7 +459,7 @@ void TestWindow::zoomLabelBeyondIntRange_data()
     QTest::addColumn<double>("factor");
     QTest::addColumn<QString>("label");
 
-    // no upper bound: zooming in far enough, or a large factor in the settings file, passes the int range
+    // no command and no stored value gives such factors; the label still shows them whole
     QTest::newRow("just past the int range") << 21474836.48 << QStringLiteral("Zoom: 2147483648%");
     QTest::newRow("far past it") << 1e9 << QStringLiteral("Zoom: 100000000000%");
     QTest::newRow("last int") << 21474836.47 << QStringLiteral("Zoom: 2147483647%");
@@ -512,6 +519,94 @@ void TestWindow::fitToWindow()
     QVERIFY(window.settings.zoomFactor == 600.0 / 792.0);
     QCOMPARE(window.zoomLabel->text(), QStringLiteral("Zoom: 75%"));
     QVERIFY(!window.pageCache.contains(QStringLiteral("other")));
+}
+
+void TestWindow::fitToWindowStaysInRange_data()
+{
+    QTest::addColumn<double>("side");
+    QTest::addColumn<double>("fitted");
+    QTest::addColumn<QString>("label");
+    // the step that would leave the range, and the factor after one step back
+    QTest::addColumn<QString>("outward");
+    QTest::addColumn<double>("stepBack");
+
+    // the page alone would fit at some 28000 % and some 4 %
+    QTest::newRow("2 x 2 pt page") << 2.0 << 10.0 << QStringLiteral("Zoom: 1000%") << QStringLiteral("zoomIn")
+                                   << 10.0 / 1.1;
+    QTest::newRow("14400 pt square page")
+        << 14400.0 << 0.1 << QStringLiteral("Zoom: 10%") << QStringLiteral("zoomOut") << 0.1 * 1.1;
+}
+
+void TestWindow::fitToWindowStaysInRange()
+{
+    QFETCH(double, side);
+    QFETCH(double, fitted);
+    QFETCH(QString, label);
+    QFETCH(QString, outward);
+    QFETCH(double, stepBack);
+
+    MainWindow window;
+    openShown(window, 1, side);
+    QMetaObject::invokeMethod(&window, "fitToWindow");
+    QVERIFY(window.settings.zoomFactor == fitted);
+    QCOMPARE(window.zoomLabel->text(), label);
+    const int pixels = qRound(side * fitted);
+    QCOMPARE(shownImage(window).size(), QSize(pixels, pixels));
+
+    // the next book shows its page at the fitted factor
+    window.openDocument(writeBook(1, QStringLiteral("next.pdf"), 100), 0);
+    QCOMPARE(window.documents.size(), 2);
+    QCOMPARE(shownImage(window).size(), QSize(qRound(100 * fitted), qRound(100 * fitted)));
+
+    // at the bound a step outward does nothing, and one step back is one step
+    QMetaObject::invokeMethod(&window, outward.toLatin1().constData());
+    QVERIFY(window.settings.zoomFactor == fitted);
+    QMetaObject::invokeMethod(&window, outward == QLatin1String("zoomIn") ? "zoomOut" : "zoomIn");
+    QVERIFY(window.settings.zoomFactor == stepBack);
+
+    // what the next start reads
+    QMetaObject::invokeMethod(&window, "fitToWindow");
+    window.tabWidget->setCurrentIndex(0);
+    QMetaObject::invokeMethod(&window, "fitToWindow");
+    QVERIFY(window.close());
+    QVERIFY(QSettings(AppSettings::filePath(), QSettings::IniFormat).value(QStringLiteral("View/zoomFactor")).toDouble()
+        == fitted);
+}
+
+void TestWindow::storedZoomOutOfRange_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<double>("expected");
+
+    QTest::newRow("34700 %, fitted by an older run") << QVariant(347.0) << 10.0;
+    QTest::newRow("just above 1000 %") << QVariant(10.01) << 10.0;
+    QTest::newRow("1000 %") << QVariant(10.0) << 10.0;
+    QTest::newRow("250 %") << QVariant(2.5) << 2.5;
+    QTest::newRow("10 %") << QVariant(0.1) << 0.1;
+    QTest::newRow("just below 10 %") << QVariant(0.099) << 0.1;
+    QTest::newRow("zero") << QVariant(0.0) << 0.1;
+    QTest::newRow("negative") << QVariant(-3.0) << 0.1;
+}
+
+void TestWindow::storedZoomOutOfRange()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(double, expected);
+
+    QSettings(AppSettings::filePath(), QSettings::IniFormat).setValue(QStringLiteral("View/zoomFactor"), stored);
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(window.settings.zoomFactor == expected);
+
+    window.openDocument(writeBook(1, QString(), 100), 0);
+    QCOMPARE(window.documents.size(), 1);
+    QCOMPARE(shownImage(window).size(), QSize(qRound(100 * expected), qRound(100 * expected)));
+    QCOMPARE(window.zoomLabel->text(), QStringLiteral("Zoom: %1%").arg(int(expected * 100.0)));
+
+    // one step out is one step from the bound, not a jump to it
+    QMetaObject::invokeMethod(&window, "zoomOut");
+    QVERIFY(window.settings.zoomFactor == qMax(expected / 1.1, 0.1));
 }
 
 void TestWindow::invertWithoutDocumentAppliesToNext()

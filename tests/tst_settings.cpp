@@ -251,11 +251,17 @@ void TestWindow::zoomFactorFromFile_data()
     QTest::newRow("inf") << QByteArray("inf") << 1.0;
     QTest::newRow("-inf") << QByteArray("-inf") << 1.0;
     QTest::newRow("overflowing") << QByteArray("1e999") << 1.0;
-    QTest::newRow("zero") << QByteArray("0") << 0.0;
-    QTest::newRow("negative") << QByteArray("-2.5") << -2.5;
-    QTest::newRow("large") << QByteArray("40") << 40.0;
+    QTest::newRow("not a number") << QByteArray("big") << 1.0;
+    QTest::newRow("empty") << QByteArray("") << 1.0;
+    // outside 10 %-1000 %: the nearest bound
+    QTest::newRow("zero") << QByteArray("0") << 0.1;
+    QTest::newRow("negative") << QByteArray("-2.5") << 0.1;
+    QTest::newRow("just below 10 %") << QByteArray("0.0999") << 0.1;
+    QTest::newRow("large") << QByteArray("40") << 10.0;
+    QTest::newRow("fitted to a 2 pt page") << QByteArray("347.5") << 10.0;
+    QTest::newRow("10 %") << QByteArray("0.1") << 0.1;
+    QTest::newRow("1000 %") << QByteArray("10") << 10.0;
     QTest::newRow("plain") << QByteArray("1.5") << 1.5;
-    QTest::newRow("not a number") << QByteArray("big") << 0.0;
 }
 
 void TestWindow::zoomFactorFromFile()

@@ -5,6 +5,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
+#include <QtGlobal>
 
 #include <cmath>
 
@@ -53,10 +54,13 @@ void AppSettings::load()
 
     isStatusBarVisible = file.value(KeyStatusBarVisible, true).toBool();
 
-    zoomFactor = file.value(KeyZoomFactor, 1.0).toReal();
-    // an edited file can hold nan or inf, which no page can be rendered at
-    if (!std::isfinite(zoomFactor))
+    bool isNumber = false;
+    zoomFactor = file.value(KeyZoomFactor, 1.0).toReal(&isNumber);
+    // an edited file can hold text, nan or inf, which name no factor at all; any other value outside the
+    // range is read as its nearest bound, so that an old file's fitted 34700 % opens at 1000 %
+    if (!isNumber || !std::isfinite(zoomFactor))
         zoomFactor = 1.0;
+    zoomFactor = qBound(minimumZoomFactor, zoomFactor, maximumZoomFactor);
 
     invertPageColors = file.value(KeyInvertPageColors, false).toBool();
 

@@ -10,6 +10,10 @@
 // Every user setting, persisted whole in "settings.ini" beside the executable.
 struct AppSettings
 {
+    // the zoom dialog's range, 10 % to 1000 %, as factors: no command and no stored value leaves it
+    static constexpr double minimumZoomFactor = 0.1;
+    static constexpr double maximumZoomFactor = 10.0;
+
     bool isStatusBarVisible = true;
     double zoomFactor = 1.0;
     bool invertPageColors = false;

@@ -105,9 +105,11 @@ private:
     void createActions();
     void createTitleBar();
     void toggleMaximized();
-    // a mouse event as the window receives it, before any child: hovers and presses in the edge bands and
-    // the resize they start; true when it was taken
+    // a mouse event as the window receives it, before any child: hovers and presses in the edge bands, the
+    // resize they start, and the end of a drag; true when it was taken
     bool edgeMouseEvent(QMouseEvent *event);
+    // back to idle from a move or a resize, also when the window never saw the release
+    void endDrag();
     void applyTheme();
     void setTheme(const QString &name);
     void applySettings();
@@ -132,7 +134,7 @@ private:
     // navigation and status bar
     void updateStatusBar();
     void updateNavigationButtons();
-    // the zoom as a percentage cut toward zero; a double, since a stored or fitted factor has no upper bound
+    // the zoom as a percentage cut toward zero
     double zoomPercent() const;
 
     // search and outline docks

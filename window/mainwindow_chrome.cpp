@@ -76,9 +76,16 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
             if (edgeMouseEvent(static_cast<QMouseEvent *>(event)))
                 return true;
             break;
+        case QEvent::WindowBlocked:
+            // a modal dialog opened mid-drag takes the release, or the toolkit drops it
+            endDrag();
+            break;
         default:
             break;
         }
+    } else if (watched->isWindowType() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        endDrag();
     }
     switch (event->type()) {
     case QEvent::MouseButtonDblClick:
@@ -154,11 +161,43 @@ static int edgesAt(const QPointF &p, const QSize &size)
     return edges;
 }
 
+// True when the event shows the left button up, or up since the drag began: a move without it, its release,
+// or a fresh press of it, which can only follow a release that went elsewhere. The double-click that the
+// toolkit sends after a second press belongs to that press, which may have begun a new drag.
+static bool leftButtonCameUp(const QMouseEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        return !(event->buttons() & Qt::LeftButton);
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+        return event->button() == Qt::LeftButton;
+    default:
+        return false;
+    }
+}
+
+void MainWindow::endDrag()
+{
+    if (!moving && !resizing)
+        return;
+    moving = false;
+    resizing = false;
+    unsetCursor();
+}
+
 bool MainWindow::edgeMouseEvent(QMouseEvent *event)
 {
     const QPoint global = event->globalPosition().toPoint();
+    if ((resizing || moving) && leftButtonCameUp(event)) {
+        const bool endsResize = resizing && event->type() == QEvent::MouseButtonRelease;
+        endDrag();
+        // the release of a resize is its own, as its press was; anything else goes on as if no drag had been
+        if (endsResize)
+            return true;
+    }
     if (resizing) {
-        // no child saw the press, so none may see the drag, a second click or the end either
+        // no child saw the press, so none may see the drag or another button clicked during it
         if (event->type() == QEvent::MouseMove) {
             const int dx = global.x() - dragPoint.x();
             const int dy = global.y() - dragPoint.y();
@@ -174,9 +213,6 @@ bool MainWindow::edgeMouseEvent(QMouseEvent *event)
                 r.setBottom(resizeStartGeometry.bottom() + dy);
             if (r.width() >= minimumWidth() && r.height() >= minimumHeight())
                 setGeometry(r);
-        } else if (event->type() == QEvent::MouseButtonRelease && event->button() == Qt::LeftButton) {
-            resizing = false;
-            unsetCursor();
         }
         return true;
     }

@@ -13,14 +13,6 @@
 #include <climits>
 #include <cmath>
 
-namespace {
-
-// the bounds of the zoom dialog, 10 % and 1000 %, as factors
-constexpr double minimumZoom = 0.1;
-constexpr double maximumZoom = 10.0;
-
-} // namespace
-
 void MainWindow::nextPage()
 {
     if (MuPdfDocument *document = currentDocument()) {
@@ -73,7 +65,8 @@ void MainWindow::promptForZoomLevel()
 void MainWindow::zoomIn()
 {
     // a step never leaves the dialog's range, and at its end a held key does nothing more
-    const double zoom = qBound(minimumZoom, settings.zoomFactor * 1.1, maximumZoom);
+    const double zoom
+        = qBound(AppSettings::minimumZoomFactor, settings.zoomFactor * 1.1, AppSettings::maximumZoomFactor);
     if (!(zoom > settings.zoomFactor))
         return;
     settings.zoomFactor = zoom;
@@ -83,7 +76,8 @@ void MainWindow::zoomIn()
 
 void MainWindow::zoomOut()
 {
-    const double zoom = qBound(minimumZoom, settings.zoomFactor / 1.1, maximumZoom);
+    const double zoom
+        = qBound(AppSettings::minimumZoomFactor, settings.zoomFactor / 1.1, AppSettings::maximumZoomFactor);
     if (!(zoom < settings.zoomFactor))
         return;
     settings.zoomFactor = zoom;
@@ -104,7 +98,9 @@ void MainWindow::fitToWindow()
     const QRectF viewport = QRectF(view->viewport()->rect());
     if (viewport.isEmpty())
         return;
-    settings.zoomFactor = qMin(viewport.height() / size.height(), viewport.width() / size.width());
+    // a stamp-sized page would fit at 34700 %, a poster at 5 %: both stop at the bounds of the steps
+    settings.zoomFactor = qBound(AppSettings::minimumZoomFactor,
+        qMin(viewport.height() / size.height(), viewport.width() / size.width()), AppSettings::maximumZoomFactor);
     pageCache.clear();
     renderActivePage();
 }

@@ -115,6 +115,59 @@ xdotool mousemove $((X + W / 2)) $((Y + H / 2))
 sleep 0.3
 [ "$(e2e_geometry)" = "$X $Y $((W - 40)) $H " ] || fail "the window changed after the release: $(e2e_geometry)"
 
+# A drag whose release never reaches the window: the Open dialog, opened with the button still down,
+# takes it. The window sees the button up at the next thing it hears, and the drag is over: moving
+# the pointer without a button changes nothing, the next click goes where it is aimed, and the bands
+# resize again.
+open_dialog_gone() { ! xdotool search --onlyvisible --name '^Open Document$' >/dev/null 2>&1; }
+go_to_page_gone() { ! xdotool search --onlyvisible --name '^Go to Page$' >/dev/null 2>&1; }
+# Presses at ($1, $2), moves 17 pixels left, opens the Open dialog with Ctrl+O, releases over it and
+# closes it with Escape; the window must then be at "$3" and stay there while the pointer wanders.
+lost_release() {
+    local x=$1 y=$2 expected=$3 what=$4
+    xdotool mousemove "$x" "$y"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.2
+    xdotool mousemove $((x - 9)) "$y"
+    sleep 0.2
+    xdotool mousemove $((x - 17)) "$y"
+    sleep 0.3
+    [ "$(e2e_geometry)" = "$expected" ] || fail "$what: the drag put the window at $(e2e_geometry), expected $expected"
+    # no --clearmodifiers: it would lift the held button too
+    xdotool key ctrl+o
+    e2e_wait_dialog "Open Document"
+    xdotool mouseup 1
+    sleep 0.3
+    xdotool key Escape
+    e2e_wait_for 10 "the Open dialog to close after the $what" open_dialog_gone
+    e2e_focus
+    local px
+    for px in 900 700 500 300; do
+        xdotool mousemove "$px" 400
+        sleep 0.2
+    done
+    [ "$(e2e_geometry)" = "$expected" ] || fail "$what: moving with no button held changed the window to $(e2e_geometry)"
+    read -r X Y W H < <(e2e_geometry)
+    # a click on the page label opens Go to Page: the click reached it
+    xdotool mousemove $((X + 30)) $((Y + H - 14))
+    sleep 0.3
+    xdotool click 1
+    e2e_wait_dialog "Go to Page"
+    xdotool key Escape
+    e2e_wait_for 10 "Go to Page to close after the $what" go_to_page_gone
+    e2e_focus
+    [ "$(e2e_geometry)" = "$expected" ] || fail "$what: the click on the page label changed the window to $(e2e_geometry)"
+    # the left band, clear of the docks, still resizes rather than moves
+    drag $((X + 2)) $((Y + H / 2)) $((X + 42)) $((Y + H / 2))
+    [ "$(e2e_geometry)" = "$((X + 40)) $Y $((W - 40)) $H " ] ||
+        fail "$what: a drag on the left band afterwards gave $(e2e_geometry), expected $((X + 40)) $Y $((W - 40)) $H"
+}
+e2e_place 100 100 1000 700
+lost_release 1097 400 "100 100 983 700 " "resize from the right band"
+e2e_place 100 100 1000 700
+lost_release 600 120 "83 100 1000 700 " "move by the title bar"
+
 e2e_key ctrl+q
 e2e_wait_exit || fail "the program exited with $?"
 echo "e2e chrome: passed"
