@@ -37,6 +37,7 @@ private slots:
     void enterRunsSearch();
     void fillsList_data();
     void fillsList();
+    void rowsAreNeverCutShort();
     void searchWithoutTabDoesNothing();
     void newSearchKeepsOldHighlights();
     void stepButtons_data();
@@ -289,6 +290,22 @@ void TestWindow::fillsList()
         }
     } else if (!rows.isEmpty()) {
         QVERIFY(!window->searchResults->item(0)->data(Qt::UserRole).isValid());
+    }
+}
+
+void TestWindow::rowsAreNeverCutShort()
+{
+    auto window = windowWithDocument();
+    QVERIFY(window);
+    // the last row, a short snippet, is not the widest one
+    window->executeSearch(QStringLiteral("alpha"));
+    QCoreApplication::processEvents();
+    QListWidget *list = window->searchResults;
+    QVERIFY(list->count() > 1);
+    for (int row = 0; row < list->count(); ++row) {
+        QListWidgetItem *item = list->item(row);
+        const int needed = list->fontMetrics().horizontalAdvance(item->text());
+        QVERIFY2(list->visualItemRect(item).width() >= needed, qPrintable(item->text()));
     }
 }
 

@@ -4,6 +4,7 @@
 #include "viewerwidget.h"
 
 #include <QDockWidget>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -13,6 +14,9 @@
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 void MainWindow::createSearchDock()
 {
@@ -64,6 +68,35 @@ void MainWindow::createSearchDock()
     connect(searchResults, &QListWidget::currentItemChanged, this, &MainWindow::onSearchResultChanged);
 }
 
+// With uniform item sizes the view sizes every row like its last one, which would cut the wider rows
+// short; the last row is given the size of the widest. Widths are summed from each character's advance,
+// far cheaper than laying out every row, and the row found is then measured exactly.
+static void fitRowsToWidest(QListWidget *list, const QStringList &rows)
+{
+    const QFontMetrics metrics(list->font());
+    // one slot for every UTF-16 unit, measured when first met
+    std::vector<int> advances(0x10000, -1);
+    qsizetype widest = 0;
+    qint64 widestWidth = -1;
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        qint64 width = 0;
+        for (const QChar c : rows.at(row)) {
+            int &advance = advances[c.unicode()];
+            if (advance < 0)
+                advance = metrics.horizontalAdvance(c);
+            width += advance;
+        }
+        if (width > widestWidth) {
+            widestWidth = width;
+            widest = row;
+        }
+    }
+    QSize size = list->sizeHintForIndex(list->model()->index(int(widest), 0));
+    // kerning can make the sum a little wider than the row's own layout; the wider of the two is kept
+    size.rwidth() += int(std::max<qint64>(0, widestWidth - metrics.horizontalAdvance(rows.at(widest))));
+    list->item(int(rows.size() - 1))->setSizeHint(size);
+}
+
 void MainWindow::executeSearch(QString text)
 {
     searchResults->clear();
@@ -87,6 +120,7 @@ void MainWindow::executeSearch(QString text)
         searchResults->addItems(rows);
         for (int row = 0; row < results.size(); ++row)
             searchResults->item(row)->setData(Qt::UserRole, QVariant::fromValue(results.at(row)));
+        fitRowsToWidest(searchResults, rows);
     }
     searchDock->show();
 }
