@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QFile>
 #include <QImage>
 #include <QMap>
@@ -50,6 +51,7 @@ private slots:
     void copiedAndSavedTextIsTheHighlightedText_data();
     void copiedAndSavedTextIsTheHighlightedText();
     void dragEndingInAHiddenTabChangesNothing();
+    void dragWhoseReleaseIsLostEndsThere();
 
 private:
     // Shows a window at the given zoom with the document open; the caller owns it.
@@ -549,6 +551,42 @@ void TestWindow::dragEndingInAHiddenTabChangesNothing()
     QCOMPARE(window->tabWidget->currentIndex(), 1);
     QVERIFY(!viewA->hasSelection());
     QVERIFY(!window->copyAction->isEnabled());
+}
+
+void TestWindow::dragWhoseReleaseIsLostEndsThere()
+{
+    QScopedPointer<MainWindow> window(openFixture(1.0, columns));
+    QVERIFY(QTest::qWaitForWindowActive(window.data()));
+    SelectionLabel *label = labelOf(window.data());
+    QVERIFY(label);
+    const QList<PageChar> chars = readPage(columns, 1.0);
+    const QPoint from = centreOf(chars.at(charAt(chars, "paragraph@0")).box);
+    const QPoint to = centreOf(chars.at(charAt(chars, "paragraph@8")).box);
+
+    // a dialog opens while the button is held, and takes its release
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(label->mapToGlobal(from)), Qt::LeftButton,
+        Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &press);
+    QMouseEvent move(
+        QEvent::MouseMove, QPointF(to), QPointF(label->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &move);
+    {
+        QDialog dialog(window.data());
+        dialog.setModal(true);
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    }
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.data()));
+
+    int first = -1;
+    int last = -1;
+    QVERIFY(highlighted(label, chars, 1.0, &first, &last));
+    QCOMPARE(textOf(chars, first, last), QStringLiteral("paragraph"));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QStringLiteral("paragraph"));
 }
 
 QTEST_MAIN(TestWindow)

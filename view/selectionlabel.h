@@ -22,6 +22,9 @@ public:
     bool hasSelection() const;
     // true from a plain press until its release: the run shown is not yet a finished selection
     bool isSelecting() const;
+    // Ends a drag whose release went elsewhere (a dialog opened under the held button): the run shown becomes
+    // the selection, as a release would make it.
+    void endSelectionDrag();
 
 signals:
     // first and last are the ascending indices into the character boxes, -1 when nothing is selected

@@ -69,6 +69,11 @@ void SelectionLabel::mouseMoveEvent(QMouseEvent *event)
 void SelectionLabel::mouseReleaseEvent(QMouseEvent *event)
 {
     Q_UNUSED(event);
+    endSelectionDrag();
+}
+
+void SelectionLabel::endSelectionDrag()
+{
     if (!selecting)
         return;
     selecting = false;

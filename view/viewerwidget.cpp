@@ -87,6 +87,11 @@ bool ViewerWidget::isSelecting() const
     return label->isSelecting();
 }
 
+void ViewerWidget::endSelectionDrag()
+{
+    label->endSelectionDrag();
+}
+
 void ViewerWidget::setPageNumber(int page)
 {
     if (page == pageNumber)

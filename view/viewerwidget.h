@@ -26,6 +26,7 @@ public:
     bool hasSelection() const;
     // a drag still under way, its button held
     bool isSelecting() const;
+    void endSelectionDrag();
     // The render path names the page it shows: a page other than the one shown before starts at its
     // top, while the same page shown again (a zoom, the inversion, a tab switched back to) keeps its place.
     void setPageNumber(int page);

@@ -108,7 +108,8 @@ private:
     // a mouse event as the window receives it, before any child: hovers and presses in the edge bands, the
     // resize they start, and the end of a drag; true when it was taken
     bool edgeMouseEvent(QMouseEvent *event);
-    // back to idle from a move or a resize, also when the window never saw the release
+    // back to idle from a move, a resize or a text selection under way, also when the window never saw the
+    // release
     void endDrag();
     void applyTheme();
     void setTheme(const QString &name);

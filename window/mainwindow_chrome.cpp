@@ -1,5 +1,7 @@
 #include "mainwindow.h"
 
+#include "viewerwidget.h"
+
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -179,6 +181,9 @@ static bool leftButtonCameUp(const QMouseEvent *event)
 
 void MainWindow::endDrag()
 {
+    // a text selection under way lost its release too
+    if (ViewerWidget *view = currentView())
+        view->endSelectionDrag();
     if (!moving && !resizing)
         return;
     moving = false;
