@@ -8,7 +8,10 @@ packages=(
     qt6-base-dev
     libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev
     libharfbuzz-dev libfreetype-dev libjpeg-dev zlib1g-dev
-    xvfb xauth xdotool imagemagick xclip fonts-dejavu-core
+    xvfb xauth xdotool imagemagick xclip
+    # DejaVu has no Chinese, Japanese or Korean glyphs: without a second font the panels show a
+    # book's CJK titles as empty boxes
+    fonts-dejavu-core fonts-wqy-microhei
 )
 
 missing=()
