@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, on Debian 12 as root, every package that building, running and testing need;
-# does nothing when they are all there already.
+# does nothing when they are all there already. With --fuzz it adds what the libFuzzer targets
+# need.
 set -euo pipefail
 
 packages=(
@@ -13,6 +14,10 @@ packages=(
     # book's CJK titles as empty boxes
     fonts-dejavu-core fonts-wqy-microhei
 )
+# clang leaves libFuzzer's runtime to a package it only recommends
+if [ "${1:-}" = --fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do
