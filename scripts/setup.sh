@@ -14,7 +14,7 @@ packages=(
     # book's CJK titles as empty boxes
     fonts-dejavu-core fonts-wqy-microhei
 )
-# clang leaves libFuzzer's runtime to a package it only recommends
+# clang leaves the runtimes of libFuzzer and the sanitizers to a package it only recommends
 if [ "${1:-}" = --fuzz ]; then
     packages+=(clang libclang-rt-14-dev)
 fi
