@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs, on Debian 12 as root, every package that building, running and testing need;
-# does nothing when they are all there already.
+# does nothing when they are all there already. With --fuzz it adds what the libFuzzer targets
+# need.
 set -euo pipefail
 
 packages=(
@@ -8,8 +9,15 @@ packages=(
     qt6-base-dev
     libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev
     libharfbuzz-dev libfreetype-dev libjpeg-dev zlib1g-dev
-    xvfb xauth xdotool imagemagick xclip fonts-dejavu-core
+    xvfb xauth xdotool imagemagick xclip
+    # DejaVu has no Chinese, Japanese or Korean glyphs: without a second font the panels show a
+    # book's CJK titles as empty boxes
+    fonts-dejavu-core fonts-wqy-microhei
 )
+# clang leaves the runtimes of libFuzzer and the sanitizers to a package it only recommends
+if [ "${1:-}" = --fuzz ]; then
+    packages+=(clang libclang-rt-14-dev)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

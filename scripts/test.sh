@@ -13,9 +13,5 @@ ctest --test-dir build --output-on-failure -j "$jobs"
 
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTINDREL_SANITIZE=ON -DTINDREL_BUILD_BENCH=OFF
 cmake --build build-asan
-# MuPDF answers an impossible pixmap (a page at a huge zoom) with an error when malloc returns
-# null; the sanitizer must let it return null rather than abort.
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:allocator_may_return_null=1
-export LSAN_OPTIONS="suppressions=$PWD/tests/sanitizer/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# the sanitizer options and the leak suppressions come with the tests (tests/CMakeLists.txt)
 ctest --test-dir build-asan --output-on-failure -j "$jobs"
