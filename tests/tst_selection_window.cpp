@@ -57,6 +57,10 @@ private:
     // Shows a window at the given zoom with the document open; the caller owns it.
     MainWindow *openFixture(double zoom, const QString &path = QString());
     static SelectionLabel *labelOf(MainWindow *window);
+    // the left button's press, a move with it held, and its release, sent to the label
+    static void press(SelectionLabel *label, const QPoint &at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+    static void moveHeld(SelectionLabel *label, const QPoint &to);
+    static void release(SelectionLabel *label, const QPoint &at, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
     static void drag(SelectionLabel *label, const QPoint &from, const QPoint &to);
     static void shiftClick(SelectionLabel *label, const QPoint &at);
     static QPoint centreOf(const QRectF &box) { return box.center().toPoint(); }
@@ -147,27 +151,38 @@ SelectionLabel *TestWindow::labelOf(MainWindow *window)
     return view ? qobject_cast<SelectionLabel *>(view->widget()) : nullptr;
 }
 
+void TestWindow::press(SelectionLabel *label, const QPoint &at, Qt::KeyboardModifiers modifiers)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), QPointF(label->mapToGlobal(at)), Qt::LeftButton,
+        Qt::LeftButton, modifiers);
+    QApplication::sendEvent(label, &event);
+}
+
+void TestWindow::moveHeld(SelectionLabel *label, const QPoint &to)
+{
+    QMouseEvent event(
+        QEvent::MouseMove, QPointF(to), QPointF(label->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(label, &event);
+}
+
+void TestWindow::release(SelectionLabel *label, const QPoint &at, Qt::KeyboardModifiers modifiers)
+{
+    QMouseEvent event(QEvent::MouseButtonRelease, QPointF(at), QPointF(label->mapToGlobal(at)), Qt::LeftButton,
+        Qt::NoButton, modifiers);
+    QApplication::sendEvent(label, &event);
+}
+
 void TestWindow::drag(SelectionLabel *label, const QPoint &from, const QPoint &to)
 {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(label->mapToGlobal(from)), Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(label, &press);
-    QMouseEvent move(
-        QEvent::MouseMove, QPointF(to), QPointF(label->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(label, &move);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(label->mapToGlobal(to)), Qt::LeftButton,
-        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(label, &release);
+    press(label, from);
+    moveHeld(label, to);
+    release(label, to);
 }
 
 void TestWindow::shiftClick(SelectionLabel *label, const QPoint &at)
 {
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(label->mapToGlobal(at)), Qt::LeftButton,
-        Qt::LeftButton, Qt::ShiftModifier);
-    QApplication::sendEvent(label, &press);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at), QPointF(label->mapToGlobal(at)), Qt::LeftButton,
-        Qt::NoButton, Qt::ShiftModifier);
-    QApplication::sendEvent(label, &release);
+    press(label, at, Qt::ShiftModifier);
+    release(label, at, Qt::ShiftModifier);
 }
 
 QList<PageChar> TestWindow::readPage(const QString &path, double zoom)
@@ -454,21 +469,15 @@ void TestWindow::copiedAndSavedTextIsTheHighlightedText()
         QVERIFY(heldFrom >= 0 && heldTo >= 0);
         const QPoint at = centreOf(chars.at(heldFrom).box);
         const QPoint moved = centreOf(chars.at(heldTo).box);
-        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), QPointF(label->mapToGlobal(at)), Qt::LeftButton,
-            Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(label, &press);
-        QMouseEvent move(QEvent::MouseMove, QPointF(moved), QPointF(label->mapToGlobal(moved)), Qt::NoButton,
-            Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(label, &move);
+        press(label, at);
+        moveHeld(label, moved);
         // the selection before is no longer highlighted, and the new one is not made yet
         clipboard->setText(QStringLiteral("before"));
         QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(clipboard->text(), QStringLiteral("before"));
         QTest::keyClick(window->windowHandle(), Qt::Key_H, Qt::ControlModifier);
         QVERIFY2(!QFile::exists(notesPath), readBytes(notesPath).constData());
-        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(moved), QPointF(label->mapToGlobal(moved)),
-            Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(label, &release);
+        release(label, moved);
     }
 
     // what the reader sees highlighted
@@ -523,17 +532,11 @@ void TestWindow::dragEndingInAHiddenTabChangesNothing()
     QFile::remove(notesB);
 
     // the drag starts in the second book's tab; Ctrl+Tab shows the first book while the button is held
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(labelA->mapToGlobal(from)), Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(labelA, &press);
-    QMouseEvent move(
-        QEvent::MouseMove, QPointF(to), QPointF(labelA->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(labelA, &move);
+    press(labelA, from);
+    moveHeld(labelA, to);
     QTest::keyClick(window->tabWidget, Qt::Key_Tab, Qt::ControlModifier);
     QCOMPARE(window->tabWidget->currentIndex(), 0);
-    QMouseEvent release(QEvent::MouseButtonRelease, QPointF(to), QPointF(labelA->mapToGlobal(to)), Qt::LeftButton,
-        Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(labelA, &release);
+    release(labelA, to);
 
     QVERIFY(window->selectionRect.isNull());
     QVERIFY(!window->copyAction->isEnabled());
@@ -564,12 +567,8 @@ void TestWindow::dragWhoseReleaseIsLostEndsThere()
     const QPoint to = centreOf(chars.at(charAt(chars, "paragraph@8")).box);
 
     // a dialog opens while the button is held, and takes its release
-    QMouseEvent press(QEvent::MouseButtonPress, QPointF(from), QPointF(label->mapToGlobal(from)), Qt::LeftButton,
-        Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(label, &press);
-    QMouseEvent move(
-        QEvent::MouseMove, QPointF(to), QPointF(label->mapToGlobal(to)), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(label, &move);
+    press(label, from);
+    moveHeld(label, to);
     {
         QDialog dialog(window.data());
         dialog.setModal(true);
