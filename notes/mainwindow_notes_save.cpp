@@ -131,6 +131,8 @@ void MainWindow::showPageContextMenu(QPoint pos)
     if (!view)
         return;
 
+    // the menu takes the mouse and the release with it: a drag under way ends with the run it shows
+    view->endSelectionDrag();
     QMenu menu(this);
     MuPdfDocument *document = currentDocument();
     if (view->hasSelection() && document) {

@@ -1,5 +1,6 @@
 #include "appsettings.h"
 #include "mainwindow.h"
+#include "modalanswerer.h"
 #include "mupdfdocument.h"
 #include "notesfiles.h"
 #include "notesstore.h"
@@ -52,6 +53,7 @@ private slots:
     void copiedAndSavedTextIsTheHighlightedText();
     void dragEndingInAHiddenTabChangesNothing();
     void dragWhoseReleaseIsLostEndsThere();
+    void menuDuringADragTakesItsRun();
 
 private:
     // Shows a window at the given zoom with the document open; the caller owns it.
@@ -586,6 +588,33 @@ void TestWindow::dragWhoseReleaseIsLostEndsThere()
     clipboard->setText(QStringLiteral("before"));
     QTest::keyClick(window->windowHandle(), Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(clipboard->text(), QStringLiteral("paragraph"));
+}
+
+void TestWindow::menuDuringADragTakesItsRun()
+{
+    QScopedPointer<MainWindow> window(openFixture(1.0, columns));
+    QVERIFY(QTest::qWaitForWindowActive(window.data()));
+    SelectionLabel *label = labelOf(window.data());
+    QVERIFY(label);
+    const QList<PageChar> chars = readPage(columns, 1.0);
+    drag(label, centreOf(chars.at(charAt(chars, "first@0")).box), centreOf(chars.at(charAt(chars, "closes@5")).box));
+
+    // the page menu opens while a new drag is held; the menu takes the mouse, and with it the release
+    const QPoint at = centreOf(chars.at(charAt(chars, "paragraph@0")).box);
+    press(label, at);
+    moveHeld(label, centreOf(chars.at(charAt(chars, "the second@9")).box));
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    ModalAnswerer answerer;
+    answerer.then(ModalAnswerer::chooseEntry(QStringLiteral("Copy - ctrl + c")));
+    window->showPageContextMenu(at);
+
+    int first = -1;
+    int last = -1;
+    QVERIFY(highlighted(label, chars, 1.0, &first, &last));
+    const QString shown = textOf(chars, first, last);
+    QCOMPARE(shown, QStringLiteral("paragraph runs on\nand the second"));
+    QCOMPARE(clipboard->text(), shown);
 }
 
 QTEST_MAIN(TestWindow)
