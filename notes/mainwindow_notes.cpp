@@ -185,9 +185,13 @@ void MainWindow::saveNoteChanges()
         return;
     if (note.type != NoteType::Comment && note.type != NoteType::PageNote)
         return;
+    const QString typed = noteEditor->toPlainText();
+    // refused before anything is written, and with no refresh: the editor and the note stay as they are,
+    // so the text can be changed and saved
+    if (!acceptsNoteText(typed, note.type))
+        return;
     const QString notesPath = currentNotesFile();
-    if (!notesPath.isEmpty()
-        && NotesStore::replaceNoteText(notesPath, note, noteEditor->toPlainText()) == NotesStore::EditResult::Done) {
+    if (!notesPath.isEmpty() && NotesStore::replaceNoteText(notesPath, note, typed) == NotesStore::EditResult::Done) {
         refreshNotesList();
         return;
     }

@@ -51,6 +51,18 @@ bool MainWindow::appendNoteRecord(MuPdfDocument *document, const QString &record
     return false;
 }
 
+bool MainWindow::acceptsNoteText(const QString &text, int type)
+{
+    const QString line = NotesStore::headerShapedLine(text, type);
+    if (line.isEmpty())
+        return true;
+    QMessageBox::warning(this, QStringLiteral("Error"),
+        QStringLiteral("The line \"%1\" after an empty line would start a note of its own in the notes file. "
+                       "Change that line or remove the empty line before it.")
+            .arg(line));
+    return false;
+}
+
 void MainWindow::savePassage(QString selectedText)
 {
     const int index = tabWidget->currentIndex();
@@ -71,8 +83,8 @@ void MainWindow::saveComment(QString selectedText)
     if (index < 0 || index >= documents.size() || selectedText.trimmed().isEmpty())
         return;
     QString comment;
-    // after a failed write the dialog comes back holding the text, to be copied or sent again; giving up
-    // then leaves everything as the failed write did, the selection kept for another try
+    // after a failed write or a refused text the dialog comes back holding the text, to be changed, copied or
+    // sent again; giving up then leaves everything as the failed write did, the selection kept for another try
     for (bool again = false;; again = true) {
         if (!promptForNoteText(QStringLiteral("Add Comment"), QStringLiteral("Enter your note:"), &comment)) {
             if (!again) {
@@ -88,6 +100,8 @@ void MainWindow::saveComment(QString selectedText)
         }
         if (index >= documents.size())
             return;
+        if (!acceptsNoteText(comment, NoteType::Comment))
+            continue;
         MuPdfDocument *document = documents.at(index);
         const QString record = NotesStore::commentRecord(document->currentPage() + 1,
             QDateTime::currentDateTime().toString(Qt::ISODate), selectionInPagePoints(), selectedText, comment);
@@ -104,7 +118,8 @@ void MainWindow::savePageNote()
     if (index < 0 || index >= documents.size())
         return;
     QString text;
-    // as for a comment: back with the text after a failed write, and giving up then changes nothing more
+    // as for a comment: back with the text after a failed write or a refused text, and giving up then changes
+    // nothing more
     for (bool again = false;; again = true) {
         if (!promptForNoteText(
                 QStringLiteral("Add Page Note"), QStringLiteral("Enter your note for this page:"), &text)) {
@@ -114,6 +129,8 @@ void MainWindow::savePageNote()
         }
         if (text.isEmpty() || index >= documents.size())
             return;
+        if (!acceptsNoteText(text, NoteType::PageNote))
+            continue;
         MuPdfDocument *document = documents.at(index);
         const QString record = NotesStore::pageNoteRecord(
             document->currentPage() + 1, QDateTime::currentDateTime().toString(Qt::ISODate), text);

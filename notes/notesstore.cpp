@@ -8,7 +8,14 @@
 #include <QStringDecoder>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace NotesStore {
 
@@ -71,16 +78,20 @@ bool readNotesText(const QString &notesPath, QString *text)
     return true;
 }
 
-QList<Note> parseNotes(const QString &text, bool *complete)
+static const QRegularExpression &headerPattern()
 {
     // the header's closing line feed is looked at, not taken, since it can also open the next record's two
     // (a header-shaped line typed last in a record stands right before the next header)
-    static const QRegularExpression headerPattern(QStringLiteral(
+    static const QRegularExpression pattern(QStringLiteral(
         "\\n\\nPage (\\d+)( NOTE)? \\((.*?)\\)(?: \\[([\\d\\.-]+),([\\d\\.-]+),([\\d\\.-]+),([\\d\\.-]+)\\])?(?=\\n)"));
+    return pattern;
+}
 
+QList<Note> parseNotes(const QString &text, bool *complete)
+{
     // a record ends where the next one starts, so every match is needed before any record is built
     QList<QRegularExpressionMatch> matches;
-    QRegularExpressionMatchIterator it = headerPattern.globalMatch(text);
+    QRegularExpressionMatchIterator it = headerPattern().globalMatch(text);
     while (it.hasNext())
         matches.append(it.next());
     // a match that fails on an error (the match limit, on a very long line) ends the loop just as the
@@ -127,6 +138,17 @@ QList<Note> parseNotes(const QString &text, bool *complete)
         notes.append(note);
     }
     return notes;
+}
+
+QString headerShapedLine(const QString &text, int type)
+{
+    // the text as the parse will meet it: after a page note's header line or a comment's separator, with the
+    // carriage returns dropped, and followed by a line feed, which the next record brings if nothing else does
+    QString inRecord
+        = (type == NoteType::PageNote ? QStringLiteral("\n") : QStringLiteral(" ")) + text + QLatin1Char('\n');
+    inRecord.remove(QLatin1Char('\r'));
+    const QRegularExpressionMatch match = headerPattern().match(inRecord);
+    return match.hasMatch() ? match.captured(0).mid(2) : QString();
 }
 
 QList<Note> parseNotesFile(const QString &notesPath)
@@ -320,6 +342,20 @@ static bool overwriteFrom(QFile &file, const QByteArray &bytes, qsizetype from)
     return file.seek(from) && file.write(bytes.constData() + from, length) == length && file.resize(bytes.size());
 }
 
+// Whether what was written to the open file has reached the disk. A file system that cannot sync a file
+// (EINVAL) has nothing more to give, so that counts as done.
+static bool syncToDisk(QFileDevice &file)
+{
+    const int fd = file.handle();
+    if (fd < 0)
+        return false;
+#ifdef Q_OS_WIN
+    return _commit(fd) == 0;
+#else
+    return ::fsync(fd) == 0 || errno == EINVAL;
+#endif
+}
+
 // Puts `updated` in the place of the file, as long as the file still holds `original`, the bytes that the
 // change was worked out on. The two agree up to `from`.
 static EditResult writeOver(
@@ -327,8 +363,11 @@ static EditResult writeOver(
 {
     // a new file renamed over the old one: a failed write or a crash leaves the old text whole
     QSaveFile file(notesPath);
-    if (file.open(QIODevice::WriteOnly)) {
-        if (file.write(updated) != updated.size()) {
+    // unbuffered, since a buffered write smaller than the buffer reports success and fails only inside
+    // commit(), which renames the short file all the same
+    if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        // everything slow comes before the last look at the file, so that only the rename follows it
+        if (file.write(updated) != updated.size() || !syncToDisk(file)) {
             file.cancelWriting();
             file.commit();
             return EditResult::WriteFailed;
@@ -342,6 +381,7 @@ static EditResult writeOver(
             return EditResult::Changed;
         }
         present.close();
+        // its own sync finds nothing left to write, so the rename follows at once
         return file.commit() ? EditResult::Done : EditResult::WriteFailed;
     }
     if (QFileInfo(QFileInfo(notesPath).absolutePath()).isWritable())

@@ -36,6 +36,10 @@ bool readNotesText(const QString &notesPath, QString *text);
 // and the last one listed may run on over them.
 QList<Note> parseNotes(const QString &text, bool *complete = nullptr);
 QList<Note> parseNotesFile(const QString &notesPath);
+// The file has no escape: a line of the header's shape after an empty line starts a record. Gives the first
+// such line of `text` once it stands as the text of a note of `type` (a page note or a comment), or an empty
+// string when the text reads back as that one note.
+QString headerShapedLine(const QString &text, int type);
 
 // A coordinate in plain decimal form with six significant digits, never in exponent form.
 QString formatNumber(double value);

@@ -65,6 +65,8 @@ private slots:
     void editAfterTheFileChanged();
     void failedChangeIsSaid_data();
     void failedChangeIsSaid();
+    void headerShapedLineIsRefused_data();
+    void headerShapedLineIsRefused();
     void changesInAFolderWithoutNewFiles();
     void notesDirectory();
     void notesDirectoryCancelled();
@@ -408,17 +410,22 @@ void TestWindow::failedChangeIsSaid_data()
     QTest::addColumn<bool>("remove");
     // a disk too full for the new file, or else the file removed by another program
     QTest::addColumn<bool>("diskFull");
-    QTest::newRow("edit, disk full") << false << true;
-    QTest::newRow("edit, file removed elsewhere") << false << false;
-    QTest::newRow("deletion, disk full") << true << true;
-    QTest::newRow("deletion, file removed elsewhere") << true << false;
+    // the length of the second note, which decides whether the new file fits a write buffer
+    QTest::addColumn<int>("length");
+    QTest::newRow("edit, disk full") << false << true << 20000;
+    QTest::newRow("edit, file removed elsewhere") << false << false << 20000;
+    QTest::newRow("deletion, disk full") << true << true << 20000;
+    QTest::newRow("deletion, file removed elsewhere") << true << false << 20000;
+    QTest::newRow("edit of a small file, disk full") << false << true << 8000;
+    QTest::newRow("deletion from a small file, disk full") << true << true << 8000;
 }
 
 void TestWindow::failedChangeIsSaid()
 {
     QFETCH(bool, remove);
     QFETCH(bool, diskFull);
-    writeNotes({pageNoteRecord(1, stamp, "short"), pageNoteRecord(2, stamp, QString(20000, QLatin1Char('w')))});
+    QFETCH(int, length);
+    writeNotes({pageNoteRecord(1, stamp, "short"), pageNoteRecord(2, stamp, QString(length, QLatin1Char('w')))});
     MainWindow window;
     window.openDocument(book, 0);
     window.show();
@@ -435,7 +442,7 @@ void TestWindow::failedChangeIsSaid()
     if (remove)
         answerer.then(ModalAnswerer::standardButton(QMessageBox::Yes));
     {
-        // the rewritten file needs some 20,000 bytes
+        // the rewritten file needs more than this
         std::optional<WriteLimit> limit;
         if (diskFull) {
             limit.emplace(4096);
@@ -467,6 +474,69 @@ void TestWindow::failedChangeIsSaid()
         QVERIFY(window.noteEditor->isVisible());
         QCOMPARE(window.noteEditor->toPlainText(), typed);
     }
+}
+
+void TestWindow::headerShapedLineIsRefused_data()
+{
+    QTest::addColumn<QString>("record");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("changed");
+    QTest::newRow("page note") << pageNoteRecord(3, stamp, "old") << "Questions:\n\nPage 5 (the proof)\nwhy 3 colours?"
+                               << "Page 5 (the proof)"
+                               << "Questions:\nPage 5 (the proof)\nwhy 3 colours?";
+    // the editor's text is written untrimmed, right after the note's header line
+    QTest::newRow("page note starting with an empty line") << pageNoteRecord(3, stamp, "old") << "\nPage 5 (the proof)"
+                                                           << "Page 5 (the proof)"
+                                                           << "Page 5 (the proof)";
+    QTest::newRow("comment") << commentRecord(2, stamp, QRectF(1, 2, 3, 4), "passage", "old")
+                             << "compare with\n\nPage 12 (table 3)\nrow 4"
+                             << "Page 12 (table 3)"
+                             << "compare with\n\nPage 12 (table 3), row 4";
+}
+
+void TestWindow::headerShapedLineIsRefused()
+{
+    QFETCH(QString, record);
+    QFETCH(QString, typed);
+    QFETCH(QString, line);
+    QFETCH(QString, changed);
+    const QString other = passageRecord(1, stamp, QRectF(1, 2, 3, 4), "other");
+    writeNotes({other, record, other});
+    const QByteArray before = readBytes(notesPath);
+    MainWindow window;
+    window.openDocument(book, 0);
+    window.show();
+    window.notesDock->show();
+    QCOMPARE(window.notesList->count(), 3);
+    QListWidgetItem *item = window.notesList->item(1);
+    window.onNoteClicked(item);
+    window.noteEditor->setPlainText(typed);
+
+    ModalAnswerer answerer;
+    answerer.then(ModalAnswerer::standardButton(QMessageBox::Ok));
+    window.saveNoteChanges();
+    QCOMPARE(answerer.titles, QStringList {QStringLiteral("Error")});
+    QCOMPARE(answerer.texts.at(0),
+        QStringLiteral("The line \"%1\" after an empty line would start a note of its own in the notes file. "
+                       "Change that line or remove the empty line before it.")
+            .arg(line));
+    QCOMPARE(readBytes(notesPath), before);
+    // nothing refreshed: the note stays chosen and the text in its editor, to be changed and saved
+    QCOMPARE(window.notesList->count(), 3);
+    QVERIFY(window.selectedNoteItem == item);
+    QVERIFY(window.noteEditor->isVisible());
+    QVERIFY(window.saveNoteButton->isVisible());
+    QCOMPARE(window.noteEditor->toPlainText(), typed);
+
+    window.noteEditor->setPlainText(changed);
+    window.saveNoteChanges();
+    QCOMPARE(answerer.seen(), 1);
+    const QList<Note> notes = parseNotesFile(notesPath);
+    QCOMPARE(notes.size(), 3);
+    const Note edited = notes.at(1);
+    QCOMPARE(edited.type == NoteType::Comment ? edited.comment : edited.text, changed.trimmed());
+    QCOMPARE(window.notesList->count(), 3);
 }
 
 // The book and its notes file lie in a folder that takes no new file; the notes file itself may be written.

@@ -60,6 +60,8 @@ private slots:
     void failedWriteLeavesTheFile();
     void failedWriteBringsTheTextBack_data();
     void failedWriteBringsTheTextBack();
+    void headerShapedLineIsRefused_data();
+    void headerShapedLineIsRefused();
 
     void menuWithoutSelection();
     void menuEntries_data();
@@ -445,6 +447,94 @@ void TestWindow::failedWriteBringsTheTextBack()
     QCOMPARE(comment ? notes.at(0).comment : notes.at(0).text, typed.trimmed());
     QCOMPARE(window.notesList->count(), 1);
     QCOMPARE(window.selectionRect.isNull(), comment);
+}
+
+void TestWindow::headerShapedLineIsRefused_data()
+{
+    QTest::addColumn<bool>("comment");
+    QTest::addColumn<QString>("typed");
+    // the line the warning names; none for a text that is written as it is
+    QTest::addColumn<QString>("line");
+    // sent when the dialog comes back; none to give up
+    QTest::addColumn<QString>("changed");
+
+    const QString questions = QStringLiteral("Questions:\n\nPage 5 (the proof)\nwhy 3 colours?");
+    QTest::newRow("page note, given up") << false << questions << "Page 5 (the proof)" << QString();
+    QTest::newRow("page note, changed") << false << questions << "Page 5 (the proof)"
+                                        << "Questions:\nPage 5 (the proof)\nwhy 3 colours?";
+    const QString compare = QStringLiteral("compare with\n\nPage 12 (table 3)\nrow 4");
+    QTest::newRow("comment, given up") << true << compare << "Page 12 (table 3)" << QString();
+    QTest::newRow("comment, changed") << true << compare << "Page 12 (table 3)"
+                                      << "compare with\n\nPage 12, table 3\nrow 4";
+    QTest::newRow("page note ending on the line") << false << "see\n\nPage 9 NOTE (later)\n\n"
+                                                  << "Page 9 NOTE (later)" << QString();
+
+    // lines that begin with "Page" but cannot start a note
+    QTest::newRow("page note, no empty line before it")
+        << false << "Questions:\nPage 5 (the proof)\nwhy 3 colours?" << QString() << QString();
+    QTest::newRow("page note, its first line") << false << "Page 5 (the proof)\nwhy" << QString() << QString();
+    QTest::newRow("comment, words after the parenthesis")
+        << true << "compare with\n\nPage 12 (table 3) row 4" << QString() << QString();
+    QTest::newRow("comment, no parenthesis") << true << "compare with\n\nPage 12\nrow 4" << QString() << QString();
+}
+
+void TestWindow::headerShapedLineIsRefused()
+{
+    QFETCH(bool, comment);
+    QFETCH(QString, typed);
+    QFETCH(QString, line);
+    QFETCH(QString, changed);
+    MainWindow window;
+    window.openDocument(book, 0);
+    window.selectionRect = QRect(10, 20, 30, 40);
+    window.copyAction->setEnabled(true);
+    const QString title = comment ? QStringLiteral("Add Comment") : QStringLiteral("Add Page Note");
+
+    QString shownAgain;
+    ModalAnswerer answerer;
+    answerer.then(ModalAnswerer::typeText(typed));
+    if (!line.isEmpty()) {
+        answerer.then(ModalAnswerer::standardButton(QMessageBox::Ok)).then([&](QWidget *w) {
+            auto *dialog = qobject_cast<QInputDialog *>(w);
+            shownAgain = dialog->textValue();
+            if (changed.isEmpty()) {
+                dialog->reject();
+                return;
+            }
+            dialog->setTextValue(changed);
+            dialog->accept();
+        });
+    }
+    if (comment)
+        window.saveComment(QStringLiteral("the passage"));
+    else
+        window.savePageNote();
+
+    if (line.isEmpty()) {
+        // written as typed, and read back as that one note
+        QCOMPARE(answerer.titles, QStringList {title});
+        const QList<Note> notes = parseNotesFile(notesPath);
+        QCOMPARE(notes.size(), 1);
+        QCOMPARE(comment ? notes.at(0).comment : notes.at(0).text, typed.trimmed());
+        QCOMPARE(window.notesList->count(), 1);
+        return;
+    }
+    QCOMPARE(answerer.titles, (QStringList {title, QStringLiteral("Error"), title}));
+    QCOMPARE(answerer.texts.at(1),
+        QStringLiteral("The line \"%1\" after an empty line would start a note of its own in the notes file. "
+                       "Change that line or remove the empty line before it.")
+            .arg(line));
+    QCOMPARE(shownAgain, typed.trimmed());
+    if (changed.isEmpty()) {
+        QVERIFY(!QFile::exists(notesPath));
+        QCOMPARE(window.selectionRect, QRect(10, 20, 30, 40));
+        QVERIFY(window.copyAction->isEnabled());
+        return;
+    }
+    const QList<Note> notes = parseNotesFile(notesPath);
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(comment ? notes.at(0).comment : notes.at(0).text, changed);
+    QCOMPARE(window.notesList->count(), 1);
 }
 
 void TestWindow::menuWithoutSelection()

@@ -16,7 +16,35 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
+
+#include <functional>
+
+// Runs once, right after the next file is synced to disk, as another program that writes the notes file
+// at that moment. The test program's own fsync and fdatasync come before the C library's, for the calls
+// that Qt makes as well.
+static std::function<void(int fd)> afterSync;
+
+static int synced(int fd, int result)
+{
+    if (afterSync) {
+        const auto run = std::exchange(afterSync, nullptr);
+        run(fd);
+    }
+    return result;
+}
+
+extern "C" int fsync(int fd)
+{
+    return synced(fd, int(syscall(SYS_fsync, fd)));
+}
+
+extern "C" int fdatasync(int fd)
+{
+    return synced(fd, int(syscall(SYS_fdatasync, fd)));
+}
 #endif
 
 using namespace NotesStore;
@@ -39,6 +67,8 @@ private slots:
     void crlfAndLfParseAlike();
     void offsetsCoverTheText();
     void unreadableFileGivesNothing();
+    void headerShapedLine_data();
+    void headerShapedLine();
 
     void formatNumber_data();
     void formatNumber();
@@ -56,6 +86,8 @@ private slots:
     void editsKeepWhatTheyDoNotOwn();
     void changeDuringTheEditIsCaught_data();
     void changeDuringTheEditIsCaught();
+    void changeOnceTheNewFileIsOnDiskIsCaught_data();
+    void changeOnceTheNewFileIsOnDiskIsCaught();
     void folderWithoutNewFiles_data();
     void folderWithoutNewFiles();
 
@@ -315,6 +347,56 @@ void TestNotesStore::unreadableFileGivesNothing()
     QVERIFY(parseNotesFile(dir.filePath(QStringLiteral("folder_NOTES.txt"))).isEmpty());
 }
 
+void TestNotesStore::headerShapedLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("line");
+    const int note = NoteType::PageNote;
+    const int comment = NoteType::Comment;
+
+    QTest::newRow("page note") << "Questions:\n\nPage 5 (the proof)\nwhy 3 colours?" << note << "Page 5 (the proof)";
+    QTest::newRow("comment") << "compare with\n\nPage 12 (table 3)\nrow 4" << comment << "Page 12 (table 3)";
+    QTest::newRow("the last line") << "see below\n\nPage 3 (x)" << note << "Page 3 (x)";
+    QTest::newRow("with a rectangle") << "a\n\nPage 3 (x) [1,2,3,4]\nb" << comment << "Page 3 (x) [1,2,3,4]";
+    QTest::newRow("of a page note's shape") << "a\n\nPage 3 NOTE (x)" << comment << "Page 3 NOTE (x)";
+    QTest::newRow("the first of two") << "a\n\nPage 3 (x)\n\nPage 4 (y)" << note << "Page 3 (x)";
+    QTest::newRow("carriage returns") << "a\r\n\r\nPage 3 (x)\r\nb" << note << "Page 3 (x)";
+    // an edit keeps what the editor holds, untrimmed: the note's header line ends in a line feed of its own
+    QTest::newRow("page note that starts with an empty line") << "\nPage 3 (x)\nb" << note << "Page 3 (x)";
+    QTest::newRow("comment that starts with two empty lines") << "\n\nPage 3 (x)" << comment << "Page 3 (x)";
+
+    QTest::newRow("comment that starts with an empty line") << "\nPage 3 (x)\nb" << comment << "";
+    QTest::newRow("no empty line before it") << "Questions:\nPage 5 (the proof)" << note << "";
+    QTest::newRow("a page note's first line") << "Page 5 (the proof)\nwhy" << note << "";
+    QTest::newRow("a comment's first line") << "Page 5 (the proof)\nwhy" << comment << "";
+    QTest::newRow("words after the parenthesis") << "a\n\nPage 5 (the proof) and more" << note << "";
+    QTest::newRow("no parenthesis") << "a\n\nPage 5\nb" << comment << "";
+    QTest::newRow("a word for the number") << "a\n\nPage five (x)" << note << "";
+    QTest::newRow("lower case") << "a\n\npage 5 (x)" << note << "";
+    QTest::newRow("indented") << "a\n\n Page 5 (x)" << note << "";
+    QTest::newRow("spaces on the empty line") << "a\n  \nPage 5 (x)" << comment << "";
+}
+
+void TestNotesStore::headerShapedLine()
+{
+    QFETCH(QString, text);
+    QFETCH(int, type);
+    QFETCH(QString, line);
+    QCOMPARE(NotesStore::headerShapedLine(text, type), line);
+
+    // the parser agrees: written with a record after it, the note splits first at that line
+    const QString record = type == NoteType::PageNote ? pageNoteRecord(5, stamp, text)
+                                                      : commentRecord(5, stamp, QRectF(1, 2, 3, 4), "passage", text);
+    const QString content = decodeNotes((record + pageNoteRecord(6, stamp, QStringLiteral("next"))).toUtf8());
+    const QList<Note> notes = parseNotes(content);
+    QCOMPARE(notes.size() > 2, !line.isEmpty());
+    if (!line.isEmpty()) {
+        const qsizetype start = notes.at(1).start + 2;
+        QCOMPARE(content.mid(start, content.indexOf(QLatin1Char('\n'), start) - start), line);
+    }
+}
+
 void TestNotesStore::formatNumber_data()
 {
     QTest::addColumn<double>("value");
@@ -475,26 +557,40 @@ void TestNotesStore::staleRecordIsLeftAlone()
 void TestNotesStore::failedRewriteKeepsTheOldFile_data()
 {
     QTest::addColumn<bool>("remove");
-    QTest::newRow("remove") << true;
-    QTest::newRow("replace") << false;
+    QTest::addColumn<QString>("text");
+    // the most a file may grow to, as on a disk with that much room left
+    QTest::addColumn<int>("room");
+
+    const QString longText(20000, QLatin1Char('w'));
+    const QString large = pageNoteRecord(1, stamp, QStringLiteral("short")) + pageNoteRecord(2, stamp, longText)
+        + pageNoteRecord(3, stamp, longText);
+    QTest::newRow("deletion, large file") << true << large << 4096;
+    QTest::newRow("edit, large file") << false << large << 4096;
+    // smaller than the write buffer, whose failure shows only when it is emptied
+    QString small;
+    for (int i = 0; i < 25; ++i)
+        small += pageNoteRecord(i + 1, stamp, QString(460, QLatin1Char('a' + i)));
+    QTest::newRow("deletion, small file, disk full") << true << small << 0;
+    QTest::newRow("edit, small file, disk full") << false << small << 0;
+    QTest::newRow("deletion, small file, 8 KiB free") << true << small << 8192;
+    QTest::newRow("edit, small file, 8 KiB free") << false << small << 8192;
 }
 
 void TestNotesStore::failedRewriteKeepsTheOldFile()
 {
     QFETCH(bool, remove);
-    const QString longText(20000, QLatin1Char('w'));
+    QFETCH(QString, text);
+    QFETCH(int, room);
     const QString path = dir.filePath(QStringLiteral("rewrite_NOTES.txt"));
-    const QByteArray old = (pageNoteRecord(1, stamp, QStringLiteral("short")) + pageNoteRecord(2, stamp, longText)
-        + pageNoteRecord(3, stamp, longText))
-                               .toUtf8();
+    const QByteArray old = text.toUtf8();
+    QVERIFY(old.size() > room);
     QVERIFY(writeBytes(path, old));
     const QList<Note> notes = parseNotesFile(path);
-    QCOMPARE(notes.size(), 3);
+    QVERIFY(notes.size() >= 3);
 
     EditResult result;
     {
-        // the new text needs some 40,000 bytes; the disk takes only 4,096 of them
-        WriteLimit limit(4096);
+        WriteLimit limit(room);
         QVERIFY(limit.isActive());
         result
             = remove ? removeRecord(path, notes.at(0)) : replaceNoteText(path, notes.at(0), QStringLiteral("edited"));
@@ -698,15 +794,71 @@ void TestNotesStore::changeDuringTheEditIsCaught()
 #endif
 }
 
+void TestNotesStore::changeOnceTheNewFileIsOnDiskIsCaught_data()
+{
+    changeDuringTheEditIsCaught_data();
+}
+
+// A second window on the same book appends a record just after the edit's new file has reached the disk,
+// which is the last slow step: the look at the file that follows must still see it.
+void TestNotesStore::changeOnceTheNewFileIsOnDiskIsCaught()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the other writer comes in through the C library's sync calls");
+#else
+    QFETCH(bool, remove);
+    const QString first = pageNoteRecord(1, stamp, QStringLiteral("first"));
+    const QString last = pageNoteRecord(3, stamp, QStringLiteral("third"));
+    const QString text = first + commentRecord(2, stamp, QRectF(1, 2, 3, 4), "passage", "old") + last;
+    const QByteArray original = text.toUtf8();
+    const QByteArray updated
+        = (first + (remove ? QString() : commentRecord(2, stamp, QRectF(1, 2, 3, 4), "passage", "changed")) + last)
+              .toUtf8();
+    const QByteArray appended = pageNoteRecord(9, stamp, QStringLiteral("from the other window")).toUtf8();
+    const QString path = dir.filePath(QStringLiteral("synced_NOTES.txt"));
+    const QByteArray nativePath = QFile::encodeName(path);
+    QVERIFY(writeBytes(path, original));
+    const Note note = parseNotes(text).at(1);
+
+    qint64 syncedSize = -1;
+    bool appendedOnce = false;
+    afterSync = [&](int fd) {
+        struct stat synced
+        {
+        };
+        syncedSize = fstat(fd, &synced) == 0 ? qint64(synced.st_size) : -1;
+        const int out = ::open(nativePath.constData(), O_WRONLY | O_APPEND);
+        appendedOnce = out >= 0 && ::write(out, appended.constData(), appended.size()) == appended.size();
+        if (out >= 0)
+            ::close(out);
+    };
+    const EditResult result
+        = remove ? removeRecord(path, note) : replaceNoteText(path, note, QStringLiteral("changed"));
+    afterSync = nullptr;
+
+    QVERIFY(appendedOnce);
+    // the file synced was the new one, written whole
+    QCOMPARE(syncedSize, qint64(updated.size()));
+    QCOMPARE(result, EditResult::Changed);
+    QCOMPARE(readBytes(path), original + appended);
+    const QStringList leftovers = QDir(dir.path()).entryList({QStringLiteral("synced_NOTES.txt*")}, QDir::Files);
+    QCOMPARE(leftovers, QStringList {QStringLiteral("synced_NOTES.txt")});
+#endif
+}
+
 void TestNotesStore::folderWithoutNewFiles_data()
 {
     QTest::addColumn<bool>("remove");
     // the disk takes only part of the new text
     QTest::addColumn<bool>("diskFull");
     QTest::addColumn<EditResult>("result");
-    QTest::newRow("deletion") << true << false << EditResult::Done;
-    QTest::newRow("edit") << false << false << EditResult::Done;
-    QTest::newRow("edit, disk full") << false << true << EditResult::WriteFailed;
+    // the length of the second note's text, which decides how large the file is
+    QTest::addColumn<int>("tailLength");
+    QTest::newRow("deletion") << true << false << EditResult::Done << 20000;
+    QTest::newRow("edit") << false << false << EditResult::Done << 20000;
+    QTest::newRow("edit, disk full") << false << true << EditResult::WriteFailed << 20000;
+    // smaller than a write buffer, old file and new text alike
+    QTest::newRow("edit of a small file, disk full") << false << true << EditResult::WriteFailed << 200;
 }
 
 // A notes file that may be written, in a folder that takes no new file, so no new file can replace it.
@@ -715,11 +867,13 @@ void TestNotesStore::folderWithoutNewFiles()
     QFETCH(bool, remove);
     QFETCH(bool, diskFull);
     QFETCH(EditResult, result);
+    QFETCH(int, tailLength);
     QTemporaryDir root;
     QVERIFY(QDir(root.path()).mkpath(QStringLiteral("shut")));
     const QString folder = root.filePath(QStringLiteral("shut"));
     const QString path = root.filePath(QStringLiteral("shut/shut_NOTES.txt"));
-    const QString tail(20000, QLatin1Char('w'));
+    const QString tail(tailLength, QLatin1Char('w'));
+    const int added = qMin(10000, tailLength * 5);
     const QString first = pageNoteRecord(1, stamp, QStringLiteral("short"));
     const QString second = pageNoteRecord(2, stamp, tail);
     const QByteArray old = (QStringLiteral("heading\n") + first + second).toUtf8();
@@ -746,9 +900,8 @@ void TestNotesStore::folderWithoutNewFiles()
             limit.emplace(old.size() + 100);
             QVERIFY(limit->isActive());
         }
-        // the edit adds some 10,000 bytes
         got = remove ? removeRecord(path, notes.at(0))
-                     : replaceNoteText(path, notes.at(0), QString(10000, QLatin1Char('n')));
+                     : replaceNoteText(path, notes.at(0), QString(added, QLatin1Char('n')));
     }
     const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     QVERIFY(QFile::setPermissions(folder, open));
@@ -760,7 +913,7 @@ void TestNotesStore::folderWithoutNewFiles()
     QByteArray expected = old;
     if (result == EditResult::Done)
         expected = (QStringLiteral("heading\n")
-            + (remove ? QString() : pageNoteRecord(1, stamp, QString(10000, QLatin1Char('n')))) + second)
+            + (remove ? QString() : pageNoteRecord(1, stamp, QString(added, QLatin1Char('n')))) + second)
                        .toUtf8();
     QCOMPARE(readBytes(path), expected);
 }
