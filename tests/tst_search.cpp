@@ -268,6 +268,11 @@ void TestSearch::ligatureLettersCountWithTheirGlyph_data()
     QTest::newRow("starts on the further letters") << official << QStringLiteral("fic") << QList<QList<int>> {{1, 4}};
     QTest::newRow("ends on the first letter") << official << QStringLiteral("of") << QList<QList<int>> {{0, 1}};
 
+    // 'F' stands for "ff": boxes: o 0, f 1 (the glyph), f 2, space 3, then "ff" set as two glyphs: f 4, f 5
+    const QByteArray off("BT /F1 12 Tf 72 700 Td (o) Tj /F2 12 Tf (F) Tj /F1 12 Tf ( ff) Tj ET\n");
+    QTest::newRow("each letter of a glyph for two")
+        << off << QStringLiteral("f") << QList<QList<int>> {{1}, {1}, {4}, {5}};
+
     // boxes: o 0, f 1 (the glyph), i 2, then the next line: n 3, e 4, x 5, t 6
     const QByteArray lineEnd("BT /F1 12 Tf 72 700 Td (o) Tj /F2 12 Tf (I) Tj ET\n"
                              "BT /F1 12 Tf 72 685 Td (next) Tj ET\n");
@@ -307,6 +312,7 @@ void TestSearch::ligatureLettersCountWithTheirGlyph()
     PdfBuilder pdf;
     pdf.mapF2Code('J', QStringLiteral("ffi"));
     pdf.mapF2Code('I', QStringLiteral("fi"));
+    pdf.mapF2Code('F', QStringLiteral("ff"));
     pdf.addContentPage(content);
     auto document = open(pdf);
     QVERIFY(document);
