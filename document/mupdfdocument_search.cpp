@@ -1,5 +1,7 @@
 #include "mupdfdocument.h"
 
+#include "glyphbox.h"
+
 #include <QStringBuilder>
 
 #include <mupdf/fitz.h>
@@ -16,6 +18,11 @@ QChar textUnit(int c)
     if (c < 0 || c > 0xFFFF || QChar::isSurrogate(static_cast<char32_t>(c)))
         return QChar(QChar::ReplacementCharacter);
     return QChar(static_cast<char16_t>(c));
+}
+
+BoxEdges boxEdges(const fz_rect &box)
+{
+    return {box.x0, box.y0, box.x1, box.y1};
 }
 
 // Fills the page text and its boxes through raw pointers: every search builds the text of every
@@ -64,8 +71,17 @@ void buildPageText(fz_stext_page *stext, QString &text, QList<fz_rect> &boxes)
         if (block->type != FZ_STEXT_BLOCK_TEXT)
             continue;
         for (fz_stext_line *line = block->u.t.first_line; line; line = line->next) {
-            for (fz_stext_char *ch = line->first_char; ch; ch = ch->next)
-                writer.put(textUnit(ch->c), fz_rect_from_quad(ch->quad));
+            // a ligature's further letters are found and highlighted with the glyph, as they are
+            // selected with it; an empty box that lies in no glyph of its line stays out of every hit
+            fz_rect glyph = fz_empty_rect;
+            for (fz_stext_char *ch = line->first_char; ch; ch = ch->next) {
+                fz_rect box = fz_rect_from_quad(ch->quad);
+                if (!fz_is_empty_rect(box))
+                    glyph = box;
+                else if (!fz_is_empty_rect(glyph) && liesWithinGlyph(boxEdges(box), boxEdges(glyph)))
+                    box = glyph;
+                writer.put(textUnit(ch->c), box);
+            }
             writer.put(QLatin1Char(' '), fz_empty_rect);
         }
     }

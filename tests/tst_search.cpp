@@ -29,6 +29,8 @@ private slots:
     void snippets();
     void hitWithOnlyEmptyBoxesYieldsNoRecord_data();
     void hitWithOnlyEmptyBoxesYieldsNoRecord();
+    void ligatureLettersCountWithTheirGlyph_data();
+    void ligatureLettersCountWithTheirGlyph();
     void skipsImageAndUnloadablePages();
     void resultsInPageAndTextOrder();
     void characterBeyondBmpKeepsTextAndBoxesAligned();
@@ -247,6 +249,85 @@ void TestSearch::hitWithOnlyEmptyBoxesYieldsNoRecord()
     QCOMPARE(letters.size(), 1);
     QCOMPARE(letters.at(0).rect.left(), visible.at(0).rect.left());
     QCOMPARE(letters.at(0).rect.top(), visible.at(0).rect.top());
+}
+
+void TestSearch::ligatureLettersCountWithTheirGlyph_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("query");
+    // for each hit, the character boxes (indices into charRects) whose union is its rectangle
+    QTest::addColumn<QList<QList<int>>>("hits");
+
+    // /F2 draws 'J' as one glyph standing for "ffi" and 'I' for "fi"; MuPDF gives the glyph's box to
+    // its first letter and empty boxes on its far edge to the others
+    // boxes: o 0, f 1 (the glyph), f 2, i 3, c 4, i 5, a 6, l 7
+    const QByteArray official("BT /F1 12 Tf 72 700 Td (o) Tj /F2 12 Tf (J) Tj /F1 12 Tf (cial) Tj ET\n");
+    QTest::newRow("only the further letters") << official << QStringLiteral("fi") << QList<QList<int>> {{1}};
+    QTest::newRow("one further letter, then a plain one")
+        << official << QStringLiteral("i") << QList<QList<int>> {{1}, {5}};
+    QTest::newRow("starts on the further letters") << official << QStringLiteral("fic") << QList<QList<int>> {{1, 4}};
+    QTest::newRow("ends on the first letter") << official << QStringLiteral("of") << QList<QList<int>> {{0, 1}};
+
+    // 'F' stands for "ff": boxes: o 0, f 1 (the glyph), f 2, space 3, then "ff" set as two glyphs: f 4, f 5
+    const QByteArray off("BT /F1 12 Tf 72 700 Td (o) Tj /F2 12 Tf (F) Tj /F1 12 Tf ( ff) Tj ET\n");
+    QTest::newRow("each letter of a glyph for two")
+        << off << QStringLiteral("f") << QList<QList<int>> {{1}, {1}, {4}, {5}};
+
+    // boxes: o 0, f 1 (the glyph), i 2, then the next line: n 3, e 4, x 5, t 6
+    const QByteArray lineEnd("BT /F1 12 Tf 72 700 Td (o) Tj /F2 12 Tf (I) Tj ET\n"
+                             "BT /F1 12 Tf 72 685 Td (next) Tj ET\n");
+    QTest::newRow("further letter, the line-end space and the next line")
+        << lineEnd << QStringLiteral("i next") << QList<QList<int>> {{1, 3, 4, 5, 6}};
+
+    // squeezed to zero width, "c" and "d" sit on lines of their own, on the far edge of "b"
+    // boxes: a 0, b 1, c 2, d 3, e 4, f 5
+    const QByteArray squeezed("BT /F1 12 Tf 72 700 Td (ab) Tj 0 Tz (cd) Tj 100 Tz (ef) Tj ET\n");
+    QTest::newRow("an empty box on the edge of the line before")
+        << squeezed << QStringLiteral("c") << QList<QList<int>> {};
+    QTest::newRow("empty boxes between take no part")
+        << squeezed << QStringLiteral("b c d e") << QList<QList<int>> {{1, 4}};
+
+    // "x" is squeezed to a box of no width on the glyph's edge, on the glyph's line, but twice as high
+    // boxes: o 0, f 1 (the glyph), f 2, i 3, x 4, c 5, e 6
+    const QByteArray taller("BT /F1 12 Tf 72 700 Td (o) Tj /F2 12 Tf (J) Tj /F1 24 Tf 0.00001 Tz (x) Tj 100 Tz "
+                            "/F1 12 Tf (ce) Tj ET\n");
+    QTest::newRow("an empty box beyond the glyph") << taller << QStringLiteral("x") << QList<QList<int>> {};
+    QTest::newRow("starts on an empty box beyond the glyph")
+        << taller << QStringLiteral("xc") << QList<QList<int>> {{5}};
+
+    // set upwards, the further letters have zero height instead
+    // boxes: u 0, p 1, space 2, o 3, f 4 (the glyph), f 5, i 6, c 7, e 8
+    const QByteArray upright("BT /F1 12 Tf 0 1 -1 0 560 150 Tm (up o) Tj /F2 12 Tf (J) Tj /F1 12 Tf (ce) Tj ET\n");
+    QTest::newRow("upright: only the further letters") << upright << QStringLiteral("fi") << QList<QList<int>> {{4}};
+    QTest::newRow("upright: starts on the further letters")
+        << upright << QStringLiteral("fice") << QList<QList<int>> {{4, 7, 8}};
+}
+
+void TestSearch::ligatureLettersCountWithTheirGlyph()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, query);
+    QFETCH(QList<QList<int>>, hits);
+
+    PdfBuilder pdf;
+    pdf.mapF2Code('J', QStringLiteral("ffi"));
+    pdf.mapF2Code('I', QStringLiteral("fi"));
+    pdf.mapF2Code('F', QStringLiteral("ff"));
+    pdf.addContentPage(content);
+    auto document = open(pdf);
+    QVERIFY(document);
+    const QList<QRectF> boxes = document->charRects(0, 1.0);
+
+    const QList<SearchResult> results = document->search(query);
+    QCOMPARE(results.size(), hits.size());
+    for (int i = 0; i < hits.size(); ++i) {
+        // what the page view highlights for the hit
+        QRectF united;
+        for (int k : hits.at(i))
+            united = united.united(boxes.value(k));
+        QVERIFY(!united.isEmpty());
+        QCOMPARE(results.at(i).rect, united);
+    }
 }
 
 void TestSearch::skipsImageAndUnloadablePages()

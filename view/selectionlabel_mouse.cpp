@@ -1,5 +1,7 @@
 #include "selectionlabel.h"
 
+#include "glyphbox.h"
+
 #include <QMouseEvent>
 
 #include <algorithm>
@@ -94,15 +96,12 @@ bool SelectionLabel::selectedRange(int *first, int *last) const
         return false;
     *first = std::min(selectionStart, selectionEnd);
     int end = std::max(selectionStart, selectionEnd);
-    // MuPDF gives a ligature's first letter the glyph's box and each further letter an empty box on
-    // the glyph's far edge; a run that ends on the glyph takes all its letters, as its highlight shows
-    // (a little slack, since a box's far edge is its origin plus its width, rounded)
+    // a run that ends on a ligature glyph takes all its letters, as its highlight shows
     if (!charRects.at(end).isEmpty()) {
-        const QRectF glyph = charRects.at(end).adjusted(-1e-3, -1e-3, 1e-3, 1e-3);
+        const BoxEdges glyph = boxEdges(charRects.at(end));
         while (end + 1 < charRects.size()) {
             const QRectF &next = charRects.at(end + 1);
-            if (!next.isEmpty() || next.left() < glyph.left() || next.right() > glyph.right()
-                || next.top() < glyph.top() || next.bottom() > glyph.bottom())
+            if (!next.isEmpty() || !liesWithinGlyph(boxEdges(next), glyph))
                 break;
             ++end;
         }
