@@ -20,9 +20,9 @@ QChar textUnit(int c)
     return QChar(static_cast<char16_t>(c));
 }
 
-BoxEdges boxEdges(const fz_rect &box)
+QRectF toRectF(const fz_rect &box)
 {
-    return {box.x0, box.y0, box.x1, box.y1};
+    return QRectF(QPointF(box.x0, box.y0), QPointF(box.x1, box.y1));
 }
 
 // Fills the page text and its boxes through raw pointers: every search builds the text of every
@@ -78,7 +78,7 @@ void buildPageText(fz_stext_page *stext, QString &text, QList<fz_rect> &boxes)
                 fz_rect box = fz_rect_from_quad(ch->quad);
                 if (!fz_is_empty_rect(box))
                     glyph = box;
-                else if (!fz_is_empty_rect(glyph) && liesWithinGlyph(boxEdges(box), boxEdges(glyph)))
+                else if (!fz_is_empty_rect(glyph) && liesWithinGlyph(toRectF(box), toRectF(glyph)))
                     box = glyph;
                 writer.put(textUnit(ch->c), box);
             }

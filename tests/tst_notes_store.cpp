@@ -45,6 +45,17 @@ extern "C" int fdatasync(int fd)
 {
     return synced(fd, int(syscall(SYS_fdatasync, fd)));
 }
+
+// Appends as a second window on the same book does, past the toolkit, so that nothing of this process
+// stands between the two writers.
+static bool appendAsAnotherProgram(const QByteArray &nativePath, const QByteArray &bytes)
+{
+    const int fd = ::open(nativePath.constData(), O_WRONLY | O_APPEND);
+    const bool appended = fd >= 0 && ::write(fd, bytes.constData(), bytes.size()) == bytes.size();
+    if (fd >= 0)
+        ::close(fd);
+    return appended;
+}
 #endif
 
 using namespace NotesStore;
@@ -770,10 +781,7 @@ void TestNotesStore::changeDuringTheEditIsCaught()
             pollfd ready {watch, POLLIN, 0};
             if (poll(&ready, 1, 60000) != 1)
                 return;
-            const int fd = ::open(nativePath.constData(), O_WRONLY | O_APPEND);
-            appendedOnce = fd >= 0 && ::write(fd, appended.constData(), appended.size()) == appended.size();
-            if (fd >= 0)
-                ::close(fd);
+            appendedOnce = appendAsAnotherProgram(nativePath, appended);
         });
         const EditResult result
             = remove ? removeRecord(path, note) : replaceNoteText(path, note, QStringLiteral("changed"));
@@ -823,14 +831,9 @@ void TestNotesStore::changeOnceTheNewFileIsOnDiskIsCaught()
     qint64 syncedSize = -1;
     bool appendedOnce = false;
     afterSync = [&](int fd) {
-        struct stat synced
-        {
-        };
+        struct stat synced;
         syncedSize = fstat(fd, &synced) == 0 ? qint64(synced.st_size) : -1;
-        const int out = ::open(nativePath.constData(), O_WRONLY | O_APPEND);
-        appendedOnce = out >= 0 && ::write(out, appended.constData(), appended.size()) == appended.size();
-        if (out >= 0)
-            ::close(out);
+        appendedOnce = appendAsAnotherProgram(nativePath, appended);
     };
     const EditResult result
         = remove ? removeRecord(path, note) : replaceNoteText(path, note, QStringLiteral("changed"));

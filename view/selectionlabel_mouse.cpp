@@ -98,10 +98,10 @@ bool SelectionLabel::selectedRange(int *first, int *last) const
     int end = std::max(selectionStart, selectionEnd);
     // a run that ends on a ligature glyph takes all its letters, as its highlight shows
     if (!charRects.at(end).isEmpty()) {
-        const BoxEdges glyph = boxEdges(charRects.at(end));
+        const QRectF &glyph = charRects.at(end);
         while (end + 1 < charRects.size()) {
             const QRectF &next = charRects.at(end + 1);
-            if (!next.isEmpty() || !liesWithinGlyph(boxEdges(next), glyph))
+            if (!next.isEmpty() || !liesWithinGlyph(next, glyph))
                 break;
             ++end;
         }
