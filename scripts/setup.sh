@@ -10,6 +10,8 @@ packages=(
     libmupdf-dev libmujs-dev libgumbo-dev libopenjp2-7-dev libjbig2dec0-dev
     libharfbuzz-dev libfreetype-dev libjpeg-dev zlib1g-dev
     xvfb xauth xdotool imagemagick xclip
+    # a window manager with its own record of the normal size, for restoring from maximised
+    icewm
     # DejaVu has no Chinese, Japanese or Korean glyphs: without a second font the panels show a
     # book's CJK titles as empty boxes
     fonts-dejavu-core fonts-wqy-microhei

@@ -14,6 +14,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -43,6 +44,36 @@ private:
     int key;
 };
 
+// A window manager that, as icewm does once the minimum size changed while the window was maximised, gives the
+// window back the size it had while maximised when it turns normal, before the window can ask for a geometry.
+class SizeKeepingManager : public QObject
+{
+public:
+    SizeKeepingManager(QWidget *window, QSize maximisedSize)
+        : window(window)
+        , maximisedSize(maximisedSize)
+    {
+        // the last application filter installed sees events first
+        qApp->installEventFilter(this);
+    }
+    bool restored = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!restored && watched == window && event->type() == QEvent::WindowStateChange
+            && !(window->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            restored = true;
+            window->windowHandle()->resize(maximisedSize);
+        }
+        return false;
+    }
+
+private:
+    QWidget *window;
+    QSize maximisedSize;
+};
+
 class TestWindow : public QObject
 {
     Q_OBJECT
@@ -65,6 +96,8 @@ private slots:
     void noResizeBandWhenMaximisedOrFullScreen_data();
     void noResizeBandWhenMaximisedOrFullScreen();
     void titleBarDoubleClickTogglesMaximised();
+    void restoreGivesBackNormalGeometry_data();
+    void restoreGivesBackNormalGeometry();
     void titleBarDragMovesWindow();
     void lostReleaseEndsDrag_data();
     void lostReleaseEndsDrag();
@@ -497,6 +530,68 @@ void TestWindow::titleBarDoubleClickTogglesMaximised()
     QTRY_VERIFY(!window.isMaximized());
     maximize->click();
     QTRY_VERIFY(window.isMaximized());
+}
+
+void TestWindow::restoreGivesBackNormalGeometry_data()
+{
+    QTest::addColumn<QString>("leave");
+    QTest::addColumn<QString>("back");
+
+    QTest::newRow("maximise button twice") << "button"
+                                           << "button";
+    QTest::newRow("title-bar double-click twice") << "double-click"
+                                                  << "double-click";
+    QTest::newRow("F11 twice from maximised") << "button"
+                                              << "F11 F11";
+    QTest::newRow("full screen and back") << "F11"
+                                          << "F11";
+}
+
+void TestWindow::restoreGivesBackNormalGeometry()
+{
+    QFETCH(QString, leave);
+    QFETCH(QString, back);
+
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    // the status bar's texts make it the widest part, so its size grip sets the minimum width
+    window.openDocument(writeBook(12), 0);
+    window.setGeometry(60, 50, 500, 360);
+    // the layouts settle the minimum size from posted requests
+    QCoreApplication::processEvents();
+    const QRect normal = window.geometry();
+    const QSize normalMinimum = window.minimumSize();
+
+    auto *maximize = window.titleBar->findChild<QToolButton *>(QStringLiteral("maximizeButton"));
+    QVERIFY(maximize);
+    const auto step = [&](const QString &how) {
+        if (how == QLatin1String("button"))
+            maximize->click();
+        else if (how == QLatin1String("double-click"))
+            QTest::mouseDClick(window.titleBar, Qt::LeftButton, Qt::NoModifier, QPoint(200, 16));
+        else
+            QTest::keyClick(&window, Qt::Key_F11);
+    };
+    step(leave);
+    QTRY_VERIFY(window.isMaximized() || window.isFullScreen());
+    QTRY_VERIFY(window.minimumSize() != normalMinimum);
+    const QSize maximisedSize = window.size();
+    QVERIFY(maximisedSize != normal.size());
+
+    SizeKeepingManager manager(&window, maximisedSize);
+    for (const QString &how : back.split(QLatin1Char(' ')))
+        step(how);
+    QTRY_VERIFY(!window.isMaximized() && !window.isFullScreen());
+    QVERIFY(manager.restored);
+    QTRY_COMPARE(window.geometry(), normal);
+    QCOMPARE(window.minimumSize(), normalMinimum);
+
+    // what Ctrl+Q stores is that normal geometry
+    QVERIFY(window.close());
+    QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+    QCOMPARE(file.value(QStringLiteral("Window/size")).toSize(), normal.size());
+    QCOMPARE(file.value(QStringLiteral("Window/position")).toPoint(), normal.topLeft());
 }
 
 void TestWindow::titleBarDragMovesWindow()

@@ -34,6 +34,8 @@ private slots:
     void defaultGeometry_data();
     void defaultGeometry();
     void storedSizeWithoutPositionIsCentred();
+    void placeWithinScreens_data();
+    void placeWithinScreens();
     void themeNormalisation_data();
     void themeNormalisation();
     void zoomFactorFromFile_data();
@@ -46,6 +48,8 @@ private slots:
 
     void firstShowAppliesSettings();
     void firstShowMaximised();
+    void firstShowBringsStoredGeometryOnScreen_data();
+    void firstShowBringsStoredGeometryOnScreen();
     void firstShowRebuildsMenusFromFile();
     void nonFiniteZoomStillRenders_data();
     void nonFiniteZoomStillRenders();
@@ -202,6 +206,29 @@ void TestWindow::storedSizeWithoutPositionIsCentred()
     QCOMPARE(s.windowSize, QSize(301, 201));
     const QPoint centre = QGuiApplication::primaryScreen()->availableGeometry().center();
     QCOMPARE(s.windowPosition, centre - QPoint(150, 100));
+}
+
+void TestWindow::placeWithinScreens_data()
+{
+    QTest::addColumn<QRect>("window");
+    QTest::addColumn<QRect>("placed");
+
+    // two screens side by side, the primary one on the left and taller; each row keeps the window's size unless
+    // the screen it lands on is smaller
+    QTest::newRow("within the second") << QRect(2000, 100, 600, 400) << QRect(2000, 100, 600, 400);
+    QTest::newRow("across both, more on the second") << QRect(1700, 100, 600, 400) << QRect(1920, 100, 600, 400);
+    QTest::newRow("below the shorter second") << QRect(2000, 900, 600, 400) << QRect(2000, 600, 600, 400);
+    QTest::newRow("larger than the second") << QRect(1900, -50, 1500, 1200) << QRect(1920, 0, 1280, 1000);
+    QTest::newRow("on neither: the primary") << QRect(5000, 3000, 600, 400) << QRect(1320, 640, 600, 400);
+}
+
+void TestWindow::placeWithinScreens()
+{
+    QFETCH(QRect, window);
+    QFETCH(QRect, placed);
+    const QRect primary(0, 0, 1920, 1040);
+    const QRect second(1920, 0, 1280, 1000);
+    QCOMPARE(AppSettings::placeWithinScreens(window, {second, primary}, primary), placed);
 }
 
 void TestWindow::themeNormalisation_data()
@@ -437,6 +464,56 @@ void TestWindow::firstShowMaximised()
     window.showNormal();
     QTRY_COMPARE(window.size(), QSize(400, 300));
     QCOMPARE(window.pos(), QPoint(20, 30));
+}
+
+void TestWindow::firstShowBringsStoredGeometryOnScreen_data()
+{
+    QTest::addColumn<QPoint>("position");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("maximised");
+    QTest::addColumn<QRect>("placed");
+
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize size(400, 300);
+    const QPoint farCorner = area.bottomRight() - QPoint(size.width() - 1, size.height() - 1);
+    QTest::newRow("fully off-screen") << area.bottomRight() + QPoint(100, 100) << size << false
+                                      << QRect(farCorner, size);
+    QTest::newRow("partly off-screen") << QPoint(area.right() - 100, area.top() + 40) << size << false
+                                       << QRect(farCorner.x(), area.top() + 40, size.width(), size.height());
+    QTest::newRow("above and left") << area.topLeft() - QPoint(50, 30) << size << false << QRect(area.topLeft(), size);
+    QTest::newRow("larger than the screen")
+        << area.topLeft() - QPoint(20, 10) << area.size() + QSize(200, 100) << false << area;
+    QTest::newRow("fits and stays") << area.topLeft() + QPoint(33, 44) << size << false
+                                    << QRect(area.topLeft() + QPoint(33, 44), size);
+    QTest::newRow("maximised, fully off-screen")
+        << area.bottomRight() + QPoint(100, 100) << size << true << QRect(farCorner, size);
+    QTest::newRow("maximised, fits and stays")
+        << area.topLeft() + QPoint(20, 30) << size << true << QRect(area.topLeft() + QPoint(20, 30), size);
+}
+
+void TestWindow::firstShowBringsStoredGeometryOnScreen()
+{
+    QFETCH(QPoint, position);
+    QFETCH(QSize, size);
+    QFETCH(bool, maximised);
+    QFETCH(QRect, placed);
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Window/isMaximized"), maximised);
+        file.setValue(QStringLiteral("Window/size"), size);
+        file.setValue(QStringLiteral("Window/position"), position);
+    }
+    MainWindow window;
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.isMaximized(), maximised);
+    if (maximised)
+        window.showNormal();
+    QTRY_COMPARE(window.geometry(), placed);
+    QCOMPARE(window.frameGeometry(), placed);
+    // the record keeps what the file said, so a save before the close writes it back unchanged
+    QCOMPARE(window.settings.windowPosition, position);
+    QCOMPARE(window.settings.windowSize, size);
 }
 
 void TestWindow::firstShowRebuildsMenusFromFile()

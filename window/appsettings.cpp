@@ -48,6 +48,28 @@ QPoint AppSettings::defaultWindowPosition(const QRect &available, const QSize &s
     return QPoint(centre.x() - size.width() / 2, centre.y() - size.height() / 2);
 }
 
+QRect AppSettings::placeWithinScreens(const QRect &window, const QList<QRect> &availableAreas, const QRect &primaryArea)
+{
+    QRect area = primaryArea;
+    qint64 mostCovered = 0;
+    for (const QRect &available : availableAreas) {
+        if (available.contains(window))
+            return window;
+        const QRect covered = available.intersected(window);
+        const qint64 coveredArea = qint64(covered.width()) * covered.height();
+        if (coveredArea > mostCovered) {
+            mostCovered = coveredArea;
+            area = available;
+        }
+    }
+    if (area.isEmpty())
+        return window;
+    QRect placed(window.topLeft(), window.size().boundedTo(area.size()));
+    placed.moveLeft(qBound(area.left(), placed.left(), area.right() - placed.width() + 1));
+    placed.moveTop(qBound(area.top(), placed.top(), area.bottom() - placed.height() + 1));
+    return placed;
+}
+
 void AppSettings::load()
 {
     QSettings file(filePath(), QSettings::IniFormat);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -36,4 +37,7 @@ struct AppSettings
     static QSize defaultWindowSize(const QRect &available);
     // centres size on the available area
     static QPoint defaultWindowPosition(const QRect &available, const QSize &size);
+    // A window that lies within one of the available areas stays as it is; any other moves into the area
+    // that holds most of it, or into the primary one when none holds any, and shrinks to it when larger.
+    static QRect placeWithinScreens(const QRect &window, const QList<QRect> &availableAreas, const QRect &primaryArea);
 };

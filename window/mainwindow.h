@@ -218,6 +218,8 @@ private:
     bool resizing;
     // edges under the cursor: 1 top, 2 left, 4 right, 8 bottom
     int resizeEdges;
+    // kept from the last maximise or full screen until the window is normal again; null otherwise
+    QRect normalGeometryToRestore;
     bool firstShow;
     fz_context *ctx;
 

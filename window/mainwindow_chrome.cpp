@@ -12,6 +12,8 @@
 #include <QWheelEvent>
 #include <QWindow>
 
+#include <utility>
+
 void MainWindow::createTitleBar()
 {
     titleBar = new QWidget(this);
@@ -59,10 +61,12 @@ void MainWindow::createTitleBar()
 
 void MainWindow::toggleMaximized()
 {
-    if (isMaximized())
+    if (isMaximized()) {
         showNormal();
-    else
+    } else {
+        normalGeometryToRestore = normalGeometry();
         showMaximized();
+    }
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
@@ -90,6 +94,15 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
         endDrag();
     }
     switch (event->type()) {
+    case QEvent::WindowStateChange:
+        // A minimum size that changes while the window is maximised or full screen (the status bar hides its size
+        // grip, a label grows) reaches the window manager with the size the window has then, and some managers
+        // keep that as the size to restore to. Whoever brings the window back to normal, it gets the one it left.
+        if (watched == this && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
+            && normalGeometryToRestore.isValid()) {
+            setGeometry(std::exchange(normalGeometryToRestore, QRect()));
+        }
+        break;
     case QEvent::MouseButtonDblClick:
         if (watched == titleBar) {
             toggleMaximized();

@@ -124,10 +124,12 @@ void MainWindow::toggleStatusBar()
 
 void MainWindow::toggleFullScreen()
 {
-    if (isFullScreen())
+    if (isFullScreen()) {
         showNormal();
-    else
+    } else {
+        normalGeometryToRestore = normalGeometry();
         showFullScreen();
+    }
 }
 
 void MainWindow::updateStatusBar()

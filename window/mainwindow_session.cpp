@@ -4,6 +4,10 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QList>
+#include <QRect>
+#include <QScreen>
 #include <QShowEvent>
 #include <QStatusBar>
 #include <QTimer>
@@ -16,14 +20,25 @@ void MainWindow::applySettings()
     settings.load();
     applyTheme();
     resize(settings.windowSize);
-    move(settings.windowPosition);
+    // A file from a larger screen or from a monitor that is gone would put the window out of reach. The size
+    // the window took, bounded by its minimum, is the one to place; the record keeps what the file said.
+    QList<QRect> availableAreas;
+    for (const QScreen *screen : QGuiApplication::screens())
+        availableAreas.append(screen->availableGeometry());
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    const QRect placed = AppSettings::placeWithinScreens(
+        QRect(settings.windowPosition, size()), availableAreas, primary ? primary->availableGeometry() : QRect());
+    resize(placed.size());
+    move(placed.topLeft());
     statusBar->setVisible(settings.isStatusBarVisible);
     statusBarAction->setChecked(settings.isStatusBarVisible);
     invertAction->setChecked(settings.invertPageColors);
     updateFavoritesMenu();
     // after the normal geometry, so that restoring the window returns to it
-    if (settings.isMaximized)
+    if (settings.isMaximized) {
+        normalGeometryToRestore = normalGeometry();
         showMaximized();
+    }
 }
 
 void MainWindow::showEvent(QShowEvent *event)

@@ -29,13 +29,6 @@ drag() {
     sleep 0.5
 }
 
-double_click() {
-    xdotool mousemove "$1" "$2"
-    sleep 0.3
-    xdotool click --repeat 2 --delay 60 1
-    sleep 0.8
-}
-
 # the caption in the middle of the title bar, 20 pixels below the window's top
 drag 500 120 580 190
 [ "$(e2e_geometry)" = "180 170 800 600 " ] || fail "title-bar drag: window at $(e2e_geometry), expected 180 170 800 600"
@@ -44,13 +37,13 @@ drag 500 120 580 190
 drag 978 768 938 738
 [ "$(e2e_geometry)" = "180 170 760 570 " ] || fail "corner drag: window at $(e2e_geometry), expected 180 170 760 570"
 
-double_click 560 190
+e2e_double_click 560 190
 drag 560 190 620 240
 [ "$(e2e_geometry)" = "180 170 760 570 " ] || fail "maximised window moved by its title bar: $(e2e_geometry)"
 drag 938 738 900 700
 [ "$(e2e_geometry)" = "180 170 760 570 " ] || fail "maximised window resized from its corner: $(e2e_geometry)"
 
-double_click 560 190
+e2e_double_click 560 190
 drag 560 190 500 160
 [ "$(e2e_geometry)" = "120 140 760 570 " ] || fail "restored window did not move: $(e2e_geometry), expected 120 140 760 570"
 

@@ -10,10 +10,12 @@ mkdir -p "$E2E_DIR/bin"
 cp "$TINDREL_SRC" "$E2E_DIR/bin/tindrel"
 TINDREL="$E2E_DIR/bin/tindrel"
 XVFB_PID=
+WM_PID=
 APP_PID=
 
 e2e_cleanup() {
     [ -n "$APP_PID" ] && kill "$APP_PID" 2>/dev/null || true
+    [ -n "$WM_PID" ] && kill "$WM_PID" 2>/dev/null || true
     [ -n "$XVFB_PID" ] && kill "$XVFB_PID" 2>/dev/null || true
     rm -rf "$E2E_DIR"
 }
@@ -46,6 +48,13 @@ e2e_start_x() {
     done
     [ -s "$fd_file" ] || fail "Xvfb did not start"
     export DISPLAY=":$(head -n1 "$fd_file")"
+}
+
+# Starts the window manager named ($1, e.g. icewm) on the X server and waits until it manages the screen.
+e2e_start_wm() {
+    "$1" >"$E2E_DIR/wm.log" 2>&1 &
+    WM_PID=$!
+    e2e_wait_for 10 "$1 to manage the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 }
 
 # Starts the program with the given arguments and waits for its window; sets WINDOW.
@@ -82,6 +91,14 @@ e2e_wait_exit() {
     wait "$APP_PID" || code=$?
     APP_PID=
     return $code
+}
+
+# Double-clicks button 1 at $1,$2, e.g. on the title bar to maximise or restore the window.
+e2e_double_click() {
+    xdotool mousemove "$1" "$2"
+    sleep 0.3
+    xdotool click --repeat 2 --delay 60 1
+    sleep 0.8
 }
 
 # Photographs the whole screen into the file given.
