@@ -221,8 +221,13 @@ void MainWindow::deleteSelectedNote()
     if (!noteOfItem(selectedNoteItem, &note))
         return;
     const QString notesPath = currentNotesFile();
-    if (notesPath.isEmpty() || NotesStore::removeRecord(notesPath, note) != NotesStore::EditResult::Done)
+    if (notesPath.isEmpty() || NotesStore::removeRecord(notesPath, note) != NotesStore::EditResult::Done) {
         QMessageBox::warning(
             this, QStringLiteral("Error"), QStringLiteral("Could not delete the note from the notes file."));
+    } else if (ViewerWidget *view = currentView();
+               view && currentDocument() && !note.rect.isNull() && currentDocument()->currentPage() == note.page - 1) {
+        // the click on the note painted its rectangle on this page, and the note is gone
+        view->clearSearchHighlights();
+    }
     refreshNotesList();
 }

@@ -10,7 +10,9 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QTabWidget>
+#include <QTextCursor>
 
 QRectF MainWindow::selectionInPagePoints() const
 {
@@ -34,6 +36,17 @@ bool MainWindow::promptForNoteText(const QString &title, const QString &label, Q
     dialog.resize(650, 420);
     dialog.setSizeGripEnabled(true);
     dialog.setTextValue(*text);
+    if (!text->isEmpty()) {
+        // the dialog selects all its text as it shows, and the next key would replace a text brought back
+        // whole: once it shows, the cursor goes to the end with nothing selected
+        QMetaObject::invokeMethod(
+            &dialog,
+            [&dialog] {
+                if (auto *edit = dialog.findChild<QPlainTextEdit *>())
+                    edit->moveCursor(QTextCursor::End);
+            },
+            Qt::QueuedConnection);
+    }
     if (dialog.exec() != QDialog::Accepted)
         return false;
     *text = dialog.textValue().trimmed();
@@ -53,13 +66,29 @@ bool MainWindow::appendNoteRecord(MuPdfDocument *document, const QString &record
 
 bool MainWindow::acceptsNoteText(const QString &text, int type)
 {
-    const QString line = NotesStore::headerShapedLine(text, type);
-    if (line.isEmpty())
+    bool complete = false;
+    QString line = NotesStore::headerShapedLine(text, type, &complete);
+    if (line.isEmpty() && complete)
         return true;
-    QMessageBox::warning(this, QStringLiteral("Error"),
-        QStringLiteral("The line \"%1\" after an empty line would start a note of its own in the notes file. "
-                       "Change that line or remove the empty line before it.")
-            .arg(line));
+    QString message;
+    if (!line.isEmpty()) {
+        // a pasted line can run to millions of characters: its start names it well enough
+        const qsizetype shown = 80;
+        if (line.size() > shown)
+            line = line.left(line.at(shown - 1).isHighSurrogate() ? shown - 1 : shown) + QChar(0x2026);
+        message = QStringLiteral("The line \"%1\" after an empty line would start a note of its own in the notes file. "
+                                 "Change that line or remove the empty line before it.")
+                      .arg(line);
+    } else {
+        // the check gave up, and a text it could not clear may still start a note of its own
+        message = QStringLiteral("The text could not be checked for lines that would start a note of their own in "
+                                 "the notes file, because one of its lines is too long. Shorten that line or break it "
+                                 "into several.");
+    }
+    // the line as the reader typed it, never taken for markup
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Error"), message, QMessageBox::Ok, this);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
     return false;
 }
 

@@ -14,6 +14,8 @@
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -140,15 +142,20 @@ QList<Note> parseNotes(const QString &text, bool *complete)
     return notes;
 }
 
-QString headerShapedLine(const QString &text, int type)
+QString headerShapedLine(const QString &text, int type, bool *complete)
 {
-    // the text as the parse will meet it: after a page note's header line or a comment's separator, with the
-    // carriage returns dropped, and followed by a line feed, which the next record brings if nothing else does
-    QString inRecord
-        = (type == NoteType::PageNote ? QStringLiteral("\n") : QStringLiteral(" ")) + text + QLatin1Char('\n');
-    inRecord.remove(QLatin1Char('\r'));
-    const QRegularExpressionMatch match = headerPattern().match(inRecord);
-    return match.hasMatch() ? match.captured(0).mid(2) : QString();
+    // the text as the parse will meet it: in a record of its kind, after a page note's header line or a
+    // comment's separator, with the carriage returns dropped, and followed by a line feed, which the next
+    // record brings if nothing else does
+    QString placed = (type == NoteType::PageNote ? pageNoteRecord(1, QString(), text)
+                                                 : commentRecord(1, QString(), QRectF(), QString(), text))
+        + QLatin1Char('\n');
+    placed.remove(QLatin1Char('\r'));
+    const QList<Note> notes = parseNotes(placed, complete);
+    if (notes.size() < 2)
+        return QString();
+    const qsizetype start = notes.at(1).start + 2;
+    return placed.mid(start, placed.indexOf(QLatin1Char('\n'), start) - start);
 }
 
 QList<Note> parseNotesFile(const QString &notesPath)
@@ -216,23 +223,76 @@ QString pageNoteRecord(int page, const QString &timestamp, const QString &text)
         + QStringLiteral(")\n") + text;
 }
 
+// Whether what was written to the open file has reached the disk. A file system that cannot sync a file
+// (EINVAL) has nothing more to give, so that counts as done.
+static bool syncToDisk(QFileDevice &file)
+{
+    const int fd = file.handle();
+    if (fd < 0)
+        return false;
+#ifdef Q_OS_WIN
+    return _commit(fd) == 0;
+#else
+    return ::fsync(fd) == 0 || errno == EINVAL;
+#endif
+}
+
+// Opens the notes file and takes the lock that every writer of this program holds while it changes the
+// file: an append around its write and sync, an edit from its last look at the file through the rename.
+// The lock belongs to the file that was opened, and a rename can put another file in its place while the
+// lock is waited for, so whoever gets it makes sure that the path still names that file, and opens the
+// path again if not. Closing the file gives the lock up.
+static bool openLocked(QFile &file, QIODevice::OpenMode mode)
+{
+#ifdef Q_OS_WIN
+    // no lock on Windows: there the change check alone stands between two windows
+    return file.open(mode);
+#else
+    const QByteArray nativePath = QFile::encodeName(file.fileName());
+    for (;;) {
+        if (!file.open(mode))
+            return false;
+        const int fd = file.handle();
+        int locked;
+        do
+            locked = ::flock(fd, LOCK_EX);
+        while (locked != 0 && errno == EINTR);
+        // a file system without locks leaves the change check alone
+        if (locked != 0)
+            return true;
+        struct stat held, named;
+        if (::fstat(fd, &held) == 0 && ::stat(nativePath.constData(), &named) == 0 && held.st_dev == named.st_dev
+            && held.st_ino == named.st_ino)
+            return true;
+        file.close();
+    }
+#endif
+}
+
 bool appendRecord(const QString &notesPath, const QString &record)
 {
     const bool existed = QFileInfo::exists(notesPath);
     QFile file(notesPath);
     // unbuffered, so that a short write shows in the count that write() returns
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
+    if (!openLocked(file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
         return false;
     const qint64 before = file.size();
     const QByteArray bytes = record.toUtf8();
-    const bool written = file.write(bytes) == bytes.size() && file.error() == QFileDevice::NoError;
+    // saved once it is on the disk: a power cut takes what only reached the cache
+    const bool written = file.write(bytes) == bytes.size() && file.error() == QFileDevice::NoError && syncToDisk(file);
     if (!written) {
-        // take back whatever part of the record reached the file
+        // take back whatever part of the record reached the file; the lock kept every other append out
         if (!file.isSequential())
             file.resize(before);
+        // a file that this call made is removed again, still under the lock, so that a waiting append opens
+        // the path anew rather than writing into the removed file (Windows removes no open file)
+        const bool made = !existed && before == 0;
+#ifdef Q_OS_WIN
         file.close();
-        if (!existed)
+#endif
+        if (made)
             QFile::remove(notesPath);
+        file.close();
         return false;
     }
     file.close();
@@ -321,6 +381,14 @@ static qsizetype editableStart(const QString &text, const Note &note)
     return QStringView(text).mid(start, bodyEnd - start) == note.comment ? start : -1;
 }
 
+// Whether the header line of the record before `offset` ends right there, its closing line feed the one at
+// `offset`. No header line holds a line feed.
+static bool headerEndsAt(const QString &text, const QList<Note> &notes, qint64 offset)
+{
+    const auto before = std::find_if(notes.cbegin(), notes.cend(), [&](const Note &n) { return n.end == offset; });
+    return before != notes.cend() && text.indexOf(QLatin1Char('\n'), before->start + 2) == offset;
+}
+
 // Whether the open file holds exactly `bytes`.
 static bool holds(QFile &file, const QByteArray &bytes)
 {
@@ -342,20 +410,6 @@ static bool overwriteFrom(QFile &file, const QByteArray &bytes, qsizetype from)
     return file.seek(from) && file.write(bytes.constData() + from, length) == length && file.resize(bytes.size());
 }
 
-// Whether what was written to the open file has reached the disk. A file system that cannot sync a file
-// (EINVAL) has nothing more to give, so that counts as done.
-static bool syncToDisk(QFileDevice &file)
-{
-    const int fd = file.handle();
-    if (fd < 0)
-        return false;
-#ifdef Q_OS_WIN
-    return _commit(fd) == 0;
-#else
-    return ::fsync(fd) == 0 || errno == EINVAL;
-#endif
-}
-
 // Puts `updated` in the place of the file, as long as the file still holds `original`, the bytes that the
 // change was worked out on. The two agree up to `from`.
 static EditResult writeOver(
@@ -373,16 +427,20 @@ static EditResult writeOver(
             return EditResult::WriteFailed;
         }
         // what another program (a second window on the same book) wrote since the read would go with the
-        // old file, so a last look right before the rename
+        // old file, so a last look right before the rename. From that look through the rename the lock keeps
+        // this program's other windows waiting; once it is given up they find the new file on the path. A
+        // program that takes no lock and writes through a descriptor it opened before the rename writes into
+        // the old file, which is no longer on the path: that cannot be helped from here.
         QFile present(notesPath);
-        if (!present.open(QIODevice::ReadOnly) || !holds(present, original)) {
+        if (!openLocked(present, QIODevice::ReadOnly) || !holds(present, original)) {
             file.cancelWriting();
             file.commit();
             return EditResult::Changed;
         }
-        present.close();
         // its own sync finds nothing left to write, so the rename follows at once
-        return file.commit() ? EditResult::Done : EditResult::WriteFailed;
+        const bool renamed = file.commit();
+        present.close();
+        return renamed ? EditResult::Done : EditResult::WriteFailed;
     }
     if (QFileInfo(QFileInfo(notesPath).absolutePath()).isWritable())
         return EditResult::WriteFailed;
@@ -390,13 +448,14 @@ static EditResult writeOver(
     // the folder takes no new file, so there is none to rename: the file itself is written over, from the
     // first byte that changes, and given its old bytes back when that fails part-way
     QFile in(notesPath);
-    if (!in.open(QIODevice::ReadWrite | QIODevice::Unbuffered))
+    if (!openLocked(in, QIODevice::ReadWrite | QIODevice::Unbuffered))
         return EditResult::WriteFailed;
     if (!holds(in, original))
         return EditResult::Changed;
-    if (overwriteFrom(in, updated, from))
+    if (overwriteFrom(in, updated, from) && syncToDisk(in))
         return EditResult::Done;
     overwriteFrom(in, original, from);
+    syncToDisk(in);
     return EditResult::WriteFailed;
 }
 
@@ -423,6 +482,11 @@ static EditResult rewriteRecord(const QString &notesPath, const Note &note, cons
 
         QString replacement;
         from = byteOffset(bytes, content, note.start);
+        if (!text && note.end == content.size() && headerEndsAt(content, present, note.start)) {
+            // the header line before has no line feed of its own: the first of this record's two ends it, and
+            // stays, or that header would no longer be one
+            from = lineFeedByte(bytes, content, note.start) + 1;
+        }
         if (text) {
             const qsizetype textStart = editableStart(content, note);
             if (textStart < 0)

@@ -38,8 +38,9 @@ QList<Note> parseNotes(const QString &text, bool *complete = nullptr);
 QList<Note> parseNotesFile(const QString &notesPath);
 // The file has no escape: a line of the header's shape after an empty line starts a record. Gives the first
 // such line of `text` once it stands as the text of a note of `type` (a page note or a comment), or an empty
-// string when the text reads back as that one note.
-QString headerShapedLine(const QString &text, int type);
+// string when the text reads back as that one note. `complete` becomes false when that read stopped on an
+// error (a line too long for the header pattern): the text is then not cleared, whatever is returned.
+QString headerShapedLine(const QString &text, int type, bool *complete = nullptr);
 
 // A coordinate in plain decimal form with six significant digits, never in exponent form.
 QString formatNumber(double value);

@@ -318,11 +318,14 @@ void TestWindow::deleteWithoutSelection()
 
 void TestWindow::deleteAnsweredNoAndYes()
 {
+    const QRectF marked(100, 200, 80, 40);
     writeNotes({QStringLiteral("kept heading\n"), passageRecord(1, stamp, QRectF(1, 2, 3, 4), "first"),
-        commentRecord(2, stamp, QRectF(1, 2, 3, 4), "second", "c"), pageNoteRecord(3, stamp, "third")});
+        commentRecord(2, stamp, marked, "second", "c"), pageNoteRecord(3, stamp, "third")});
     MainWindow window;
     window.openDocument(book, 0);
     window.onNoteClicked(window.notesList->item(1));
+    ViewerWidget *view = window.currentView();
+    QVERIFY(pixelAt(view, marked.center(), 1.0) != QColor(Qt::white));
 
     {
         ModalAnswerer answerer;
@@ -334,6 +337,7 @@ void TestWindow::deleteAnsweredNoAndYes()
     }
     QCOMPARE(QString::fromUtf8(readBytes(notesPath)), records.join(QString()));
     QCOMPARE(window.notesList->count(), 3);
+    QVERIFY(pixelAt(view, marked.center(), 1.0) != QColor(Qt::white));
 
     {
         ModalAnswerer answerer;
@@ -341,6 +345,8 @@ void TestWindow::deleteAnsweredNoAndYes()
         window.deleteSelectedNote();
         QCOMPARE(answerer.seen(), 1);
     }
+    // the deleted note's rectangle goes from the page with it
+    QCOMPARE(pixelAt(view, marked.center(), 1.0), QColor(Qt::white));
     records.removeAt(2);
     QCOMPARE(QString::fromUtf8(readBytes(notesPath)), records.join(QString()));
     QCOMPARE(window.notesList->count(), 2);
@@ -480,26 +486,30 @@ void TestWindow::headerShapedLineIsRefused_data()
 {
     QTest::addColumn<QString>("record");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("warning");
     QTest::addColumn<QString>("changed");
     QTest::newRow("page note") << pageNoteRecord(3, stamp, "old") << "Questions:\n\nPage 5 (the proof)\nwhy 3 colours?"
-                               << "Page 5 (the proof)"
+                               << headerLineWarning("Page 5 (the proof)")
                                << "Questions:\nPage 5 (the proof)\nwhy 3 colours?";
     // the editor's text is written untrimmed, right after the note's header line
-    QTest::newRow("page note starting with an empty line") << pageNoteRecord(3, stamp, "old") << "\nPage 5 (the proof)"
-                                                           << "Page 5 (the proof)"
-                                                           << "Page 5 (the proof)";
+    QTest::newRow("page note starting with an empty line")
+        << pageNoteRecord(3, stamp, "old") << "\nPage 5 (the proof)" << headerLineWarning("Page 5 (the proof)")
+        << "Page 5 (the proof)";
     QTest::newRow("comment") << commentRecord(2, stamp, QRectF(1, 2, 3, 4), "passage", "old")
-                             << "compare with\n\nPage 12 (table 3)\nrow 4"
-                             << "Page 12 (table 3)"
+                             << "compare with\n\nPage 12 (table 3)\nrow 4" << headerLineWarning("Page 12 (table 3)")
                              << "compare with\n\nPage 12 (table 3), row 4";
+    // named as typed, the markup shown as its characters
+    const QString markup = QStringLiteral("Page 5 (<b>bold</b> <font color=red>red</font>)");
+    QTest::newRow("comment, a line of markup")
+        << commentRecord(2, stamp, QRectF(1, 2, 3, 4), "passage", "old") << "see\n\n" + markup + "\nwhy"
+        << headerLineWarning(markup) << "see\n" + markup + "\nwhy";
 }
 
 void TestWindow::headerShapedLineIsRefused()
 {
     QFETCH(QString, record);
     QFETCH(QString, typed);
-    QFETCH(QString, line);
+    QFETCH(QString, warning);
     QFETCH(QString, changed);
     const QString other = passageRecord(1, stamp, QRectF(1, 2, 3, 4), "other");
     writeNotes({other, record, other});
@@ -513,14 +523,16 @@ void TestWindow::headerShapedLineIsRefused()
     window.onNoteClicked(item);
     window.noteEditor->setPlainText(typed);
 
+    Qt::TextFormat format = Qt::AutoText;
     ModalAnswerer answerer;
-    answerer.then(ModalAnswerer::standardButton(QMessageBox::Ok));
+    answerer.then([&](QWidget *w) {
+        format = qobject_cast<QMessageBox *>(w)->textFormat();
+        ModalAnswerer::standardButton(QMessageBox::Ok)(w);
+    });
     window.saveNoteChanges();
     QCOMPARE(answerer.titles, QStringList {QStringLiteral("Error")});
-    QCOMPARE(answerer.texts.at(0),
-        QStringLiteral("The line \"%1\" after an empty line would start a note of its own in the notes file. "
-                       "Change that line or remove the empty line before it.")
-            .arg(line));
+    QCOMPARE(answerer.texts.at(0), warning);
+    QCOMPARE(format, Qt::PlainText);
     QCOMPARE(readBytes(notesPath), before);
     // nothing refreshed: the note stays chosen and the text in its editor, to be changed and saved
     QCOMPARE(window.notesList->count(), 3);

@@ -16,6 +16,7 @@
 #include <QInputDialog>
 #include <QListWidget>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -32,6 +33,31 @@ bool matchesRecord(const QByteArray &bytes, QString pattern)
 {
     pattern.replace(QStringLiteral("TS"), timestampPattern);
     return QRegularExpression(QRegularExpression::anchoredPattern(pattern)).match(QString::fromUtf8(bytes)).hasMatch();
+}
+
+// What a text dialog that came back shows: whether any of its text is selected, whether the cursor stands at
+// its end, and its text once BackSpace is pressed there. The character taken back is typed again.
+struct BroughtBack
+{
+    bool selected = true;
+    bool atEnd = false;
+    QString afterBackspace;
+};
+
+BroughtBack pressBackspace(QWidget *dialog)
+{
+    BroughtBack seen;
+    auto *edit = dialog->findChild<QPlainTextEdit *>();
+    if (!edit)
+        return seen;
+    seen.selected = edit->textCursor().hasSelection();
+    seen.atEnd = edit->textCursor().atEnd();
+    const QString text = edit->toPlainText();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    seen.afterBackspace = edit->toPlainText();
+    if (!text.isEmpty())
+        QTest::keyClicks(edit, text.right(1));
+    return seen;
 }
 
 } // namespace
@@ -62,6 +88,8 @@ private slots:
     void failedWriteBringsTheTextBack();
     void headerShapedLineIsRefused_data();
     void headerShapedLineIsRefused();
+    void uncheckedTextIsRefused_data();
+    void uncheckedTextIsRefused();
 
     void menuWithoutSelection();
     void menuEntries_data();
@@ -412,6 +440,7 @@ void TestWindow::failedWriteBringsTheTextBack()
     const QString title = comment ? QStringLiteral("Add Comment") : QStringLiteral("Add Page Note");
 
     QString shownAgain;
+    BroughtBack back;
     ModalAnswerer answerer;
     answerer.then(ModalAnswerer::typeText(typed))
         .then([&](QWidget *w) {
@@ -421,6 +450,7 @@ void TestWindow::failedWriteBringsTheTextBack()
         })
         .then([&](QWidget *w) {
             shownAgain = qobject_cast<QInputDialog *>(w)->textValue();
+            back = pressBackspace(w);
             if (retried)
                 qobject_cast<QDialog *>(w)->accept();
             else
@@ -434,6 +464,10 @@ void TestWindow::failedWriteBringsTheTextBack()
     QCOMPARE(answerer.titles, (QStringList {title, QStringLiteral("Error"), title}));
     QCOMPARE(answerer.texts.at(1), QStringLiteral("Could not write to notes file."));
     QCOMPARE(shownAgain, typed.trimmed());
+    // to be typed on where it ends, not replaced by the first key
+    QVERIFY(!back.selected);
+    QVERIFY(back.atEnd);
+    QCOMPARE(back.afterBackspace, typed.trimmed().chopped(1));
     const QString path = notesFilePathForWriting(book, folder);
     if (!retried) {
         // given up as the failed write left it: the selection stays for another try
@@ -453,21 +487,29 @@ void TestWindow::headerShapedLineIsRefused_data()
 {
     QTest::addColumn<bool>("comment");
     QTest::addColumn<QString>("typed");
-    // the line the warning names; none for a text that is written as it is
-    QTest::addColumn<QString>("line");
+    // the warning's text; none for a text that is written as it is
+    QTest::addColumn<QString>("warning");
     // sent when the dialog comes back; none to give up
     QTest::addColumn<QString>("changed");
 
     const QString questions = QStringLiteral("Questions:\n\nPage 5 (the proof)\nwhy 3 colours?");
-    QTest::newRow("page note, given up") << false << questions << "Page 5 (the proof)" << QString();
-    QTest::newRow("page note, changed") << false << questions << "Page 5 (the proof)"
+    QTest::newRow("page note, given up") << false << questions << headerLineWarning("Page 5 (the proof)") << QString();
+    QTest::newRow("page note, changed") << false << questions << headerLineWarning("Page 5 (the proof)")
                                         << "Questions:\nPage 5 (the proof)\nwhy 3 colours?";
     const QString compare = QStringLiteral("compare with\n\nPage 12 (table 3)\nrow 4");
-    QTest::newRow("comment, given up") << true << compare << "Page 12 (table 3)" << QString();
-    QTest::newRow("comment, changed") << true << compare << "Page 12 (table 3)"
+    QTest::newRow("comment, given up") << true << compare << headerLineWarning("Page 12 (table 3)") << QString();
+    QTest::newRow("comment, changed") << true << compare << headerLineWarning("Page 12 (table 3)")
                                       << "compare with\n\nPage 12, table 3\nrow 4";
     QTest::newRow("page note ending on the line") << false << "see\n\nPage 9 NOTE (later)\n\n"
-                                                  << "Page 9 NOTE (later)" << QString();
+                                                  << headerLineWarning("Page 9 NOTE (later)") << QString();
+    // named as typed, the markup shown as its characters
+    const QString markup = QStringLiteral("Page 5 (<b>bold</b> <font color=red>red</font>)");
+    QTest::newRow("page note, a line of markup")
+        << false << "Questions:\n\n" + markup + "\nwhy" << headerLineWarning(markup) << QString();
+    // a line pasted whole: its start names it
+    QTest::newRow("comment, a line of 100,000 characters")
+        << true << "see\n\nPage 5 (" + QString(100'000, QLatin1Char('x')) + ")"
+        << headerLineWarning("Page 5 (" + QString(72, QLatin1Char('x')) + QChar(0x2026)) << QString();
 
     // lines that begin with "Page" but cannot start a note
     QTest::newRow("page note, no empty line before it")
@@ -482,7 +524,7 @@ void TestWindow::headerShapedLineIsRefused()
 {
     QFETCH(bool, comment);
     QFETCH(QString, typed);
-    QFETCH(QString, line);
+    QFETCH(QString, warning);
     QFETCH(QString, changed);
     MainWindow window;
     window.openDocument(book, 0);
@@ -491,26 +533,34 @@ void TestWindow::headerShapedLineIsRefused()
     const QString title = comment ? QStringLiteral("Add Comment") : QStringLiteral("Add Page Note");
 
     QString shownAgain;
+    Qt::TextFormat format = Qt::AutoText;
+    BroughtBack back;
     ModalAnswerer answerer;
     answerer.then(ModalAnswerer::typeText(typed));
-    if (!line.isEmpty()) {
-        answerer.then(ModalAnswerer::standardButton(QMessageBox::Ok)).then([&](QWidget *w) {
-            auto *dialog = qobject_cast<QInputDialog *>(w);
-            shownAgain = dialog->textValue();
-            if (changed.isEmpty()) {
-                dialog->reject();
-                return;
-            }
-            dialog->setTextValue(changed);
-            dialog->accept();
-        });
+    if (!warning.isEmpty()) {
+        answerer
+            .then([&](QWidget *w) {
+                format = qobject_cast<QMessageBox *>(w)->textFormat();
+                ModalAnswerer::standardButton(QMessageBox::Ok)(w);
+            })
+            .then([&](QWidget *w) {
+                auto *dialog = qobject_cast<QInputDialog *>(w);
+                shownAgain = dialog->textValue();
+                back = pressBackspace(w);
+                if (changed.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+                dialog->setTextValue(changed);
+                dialog->accept();
+            });
     }
     if (comment)
         window.saveComment(QStringLiteral("the passage"));
     else
         window.savePageNote();
 
-    if (line.isEmpty()) {
+    if (warning.isEmpty()) {
         // written as typed, and read back as that one note
         QCOMPARE(answerer.titles, QStringList {title});
         const QList<Note> notes = parseNotesFile(notesPath);
@@ -520,11 +570,13 @@ void TestWindow::headerShapedLineIsRefused()
         return;
     }
     QCOMPARE(answerer.titles, (QStringList {title, QStringLiteral("Error"), title}));
-    QCOMPARE(answerer.texts.at(1),
-        QStringLiteral("The line \"%1\" after an empty line would start a note of its own in the notes file. "
-                       "Change that line or remove the empty line before it.")
-            .arg(line));
+    QCOMPARE(answerer.texts.at(1), warning);
+    QCOMPARE(format, Qt::PlainText);
     QCOMPARE(shownAgain, typed.trimmed());
+    // to be typed on where it ends, not replaced by the first key
+    QVERIFY(!back.selected);
+    QVERIFY(back.atEnd);
+    QCOMPARE(back.afterBackspace, typed.trimmed().chopped(1));
     if (changed.isEmpty()) {
         QVERIFY(!QFile::exists(notesPath));
         QCOMPARE(window.selectionRect, QRect(10, 20, 30, 40));
@@ -535,6 +587,35 @@ void TestWindow::headerShapedLineIsRefused()
     QCOMPARE(notes.size(), 1);
     QCOMPARE(comment ? notes.at(0).comment : notes.at(0).text, changed);
     QCOMPARE(window.notesList->count(), 1);
+}
+
+void TestWindow::uncheckedTextIsRefused_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("page note, a header begun and closed by millions of parentheses")
+        << int(NoteType::PageNote) << "a\n\nPage 5 (" + QString(5'000'000, QLatin1Char(')'));
+    QTest::newRow("comment, a header begun and never closed")
+        << int(NoteType::Comment) << "a\n\nPage 5 (" + QString(10'000'000, QLatin1Char('x'));
+}
+
+// Lines so long that the check gives up on them. The text goes to the check without a dialog, whose field
+// takes many seconds to lay out such a line; a refused text comes back in its dialog as above.
+void TestWindow::uncheckedTextIsRefused()
+{
+    QFETCH(int, type);
+    QFETCH(QString, typed);
+    MainWindow window;
+    Qt::TextFormat format = Qt::AutoText;
+    ModalAnswerer answerer;
+    answerer.then([&](QWidget *w) {
+        format = qobject_cast<QMessageBox *>(w)->textFormat();
+        ModalAnswerer::standardButton(QMessageBox::Ok)(w);
+    });
+    QVERIFY(!window.acceptsNoteText(typed, type));
+    QCOMPARE(answerer.titles, QStringList {QStringLiteral("Error")});
+    QCOMPARE(answerer.texts, QStringList {uncheckedTextWarning});
+    QCOMPARE(format, Qt::PlainText);
 }
 
 void TestWindow::menuWithoutSelection()

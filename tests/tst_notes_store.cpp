@@ -4,11 +4,13 @@
 #include "writelimit.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -18,6 +20,7 @@
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <functional>
@@ -26,24 +29,30 @@
 // at that moment. The test program's own fsync and fdatasync come before the C library's, for the calls
 // that Qt makes as well.
 static std::function<void(int fd)> afterSync;
+// While not 0, every sync fails with this error, as on a disk that fails or a file system that cannot sync.
+static int syncError = 0;
 
-static int synced(int fd, int result)
+static int synced(int fd, long result)
 {
+    if (syncError) {
+        errno = syncError;
+        return -1;
+    }
     if (afterSync) {
         const auto run = std::exchange(afterSync, nullptr);
         run(fd);
     }
-    return result;
+    return int(result);
 }
 
 extern "C" int fsync(int fd)
 {
-    return synced(fd, int(syscall(SYS_fsync, fd)));
+    return synced(fd, syncError ? 0 : syscall(SYS_fsync, fd));
 }
 
 extern "C" int fdatasync(int fd)
 {
-    return synced(fd, int(syscall(SYS_fdatasync, fd)));
+    return synced(fd, syncError ? 0 : syscall(SYS_fdatasync, fd));
 }
 
 // Appends as a second window on the same book does, past the toolkit, so that nothing of this process
@@ -59,6 +68,47 @@ static bool appendAsAnotherProgram(const QByteArray &nativePath, const QByteArra
 #endif
 
 using namespace NotesStore;
+
+// One window on a book for a third of a second, and on until it has done a few things (a busy machine can
+// keep every edit of the first 300 ms coming too late): it appends page notes of its own ("append"), or edits
+// ("edit"), deletes ("delete") or does both ("edit delete") to the notes whose texts it owns. Gives the
+// texts of its notes that the file must hold afterwards, and counts what it was told was done.
+static QStringList writeAsOneWindow(
+    const QString &path, const QString &who, const QString &role, QStringList owned, int *done)
+{
+    QRandomGenerator random(qHash(who));
+    QElapsedTimer clock;
+    clock.start();
+    for (int k = 0; (clock.elapsed() < 300 || *done < 3) && clock.elapsed() < 20000; ++k) {
+        if (role == QLatin1String("append")) {
+            const QString text = QStringLiteral("%1 appended %2").arg(who).arg(k);
+            if (appendRecord(path, pageNoteRecord(1, stamp, text))) {
+                owned.append(text);
+                ++*done;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            continue;
+        }
+        QList<Note> mine;
+        for (const Note &note : parseNotesFile(path)) {
+            if (owned.contains(note.text))
+                mine.append(note);
+        }
+        if (mine.isEmpty())
+            break;
+        const Note note = mine.at(random.bounded(int(mine.size())));
+        const bool remove = mine.size() > 5
+            && (role == QLatin1String("delete") || (role == QLatin1String("edit delete") && k % 3 == 0));
+        const QString text = QStringLiteral("%1 edit %2").arg(who).arg(k);
+        if ((remove ? removeRecord(path, note) : replaceNoteText(path, note, text)) != EditResult::Done)
+            continue;
+        ++*done;
+        owned.removeOne(note.text);
+        if (!remove)
+            owned.append(text);
+    }
+    return owned;
+}
 
 Q_DECLARE_METATYPE(NotesStore::EditResult)
 
@@ -95,10 +145,14 @@ private slots:
     void failedRewriteKeepsTheOldFile();
     void editsKeepWhatTheyDoNotOwn_data();
     void editsKeepWhatTheyDoNotOwn();
+    void otherNotesReadBackAsBefore_data();
+    void otherNotesReadBackAsBefore();
     void changeDuringTheEditIsCaught_data();
     void changeDuringTheEditIsCaught();
     void changeOnceTheNewFileIsOnDiskIsCaught_data();
     void changeOnceTheNewFileIsOnDiskIsCaught();
+    void twoWindowsLoseNothing_data();
+    void twoWindowsLoseNothing();
     void folderWithoutNewFiles_data();
     void folderWithoutNewFiles();
 
@@ -106,6 +160,8 @@ private slots:
     void appendToMissingFolderFails();
     void failedAppendIsCutBack();
     void failedAppendOfNewFileLeavesNoFile();
+    void unsyncedAppendIsTakenBack_data();
+    void unsyncedAppendIsTakenBack();
     void appendToFullDeviceFails();
 
     void mangledInputs();
@@ -363,30 +419,42 @@ void TestNotesStore::headerShapedLine_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("line");
+    // whether the read of the text came to an end, so that its answer can be trusted
+    QTest::addColumn<bool>("complete");
     const int note = NoteType::PageNote;
     const int comment = NoteType::Comment;
 
-    QTest::newRow("page note") << "Questions:\n\nPage 5 (the proof)\nwhy 3 colours?" << note << "Page 5 (the proof)";
-    QTest::newRow("comment") << "compare with\n\nPage 12 (table 3)\nrow 4" << comment << "Page 12 (table 3)";
-    QTest::newRow("the last line") << "see below\n\nPage 3 (x)" << note << "Page 3 (x)";
-    QTest::newRow("with a rectangle") << "a\n\nPage 3 (x) [1,2,3,4]\nb" << comment << "Page 3 (x) [1,2,3,4]";
-    QTest::newRow("of a page note's shape") << "a\n\nPage 3 NOTE (x)" << comment << "Page 3 NOTE (x)";
-    QTest::newRow("the first of two") << "a\n\nPage 3 (x)\n\nPage 4 (y)" << note << "Page 3 (x)";
-    QTest::newRow("carriage returns") << "a\r\n\r\nPage 3 (x)\r\nb" << note << "Page 3 (x)";
+    QTest::newRow("page note") << "Questions:\n\nPage 5 (the proof)\nwhy 3 colours?" << note << "Page 5 (the proof)"
+                               << true;
+    QTest::newRow("comment") << "compare with\n\nPage 12 (table 3)\nrow 4" << comment << "Page 12 (table 3)" << true;
+    QTest::newRow("the last line") << "see below\n\nPage 3 (x)" << note << "Page 3 (x)" << true;
+    QTest::newRow("with a rectangle") << "a\n\nPage 3 (x) [1,2,3,4]\nb" << comment << "Page 3 (x) [1,2,3,4]" << true;
+    QTest::newRow("of a page note's shape") << "a\n\nPage 3 NOTE (x)" << comment << "Page 3 NOTE (x)" << true;
+    QTest::newRow("the first of two") << "a\n\nPage 3 (x)\n\nPage 4 (y)" << note << "Page 3 (x)" << true;
+    QTest::newRow("carriage returns") << "a\r\n\r\nPage 3 (x)\r\nb" << note << "Page 3 (x)" << true;
     // an edit keeps what the editor holds, untrimmed: the note's header line ends in a line feed of its own
-    QTest::newRow("page note that starts with an empty line") << "\nPage 3 (x)\nb" << note << "Page 3 (x)";
-    QTest::newRow("comment that starts with two empty lines") << "\n\nPage 3 (x)" << comment << "Page 3 (x)";
+    QTest::newRow("page note that starts with an empty line") << "\nPage 3 (x)\nb" << note << "Page 3 (x)" << true;
+    QTest::newRow("comment that starts with two empty lines") << "\n\nPage 3 (x)" << comment << "Page 3 (x)" << true;
 
-    QTest::newRow("comment that starts with an empty line") << "\nPage 3 (x)\nb" << comment << "";
-    QTest::newRow("no empty line before it") << "Questions:\nPage 5 (the proof)" << note << "";
-    QTest::newRow("a page note's first line") << "Page 5 (the proof)\nwhy" << note << "";
-    QTest::newRow("a comment's first line") << "Page 5 (the proof)\nwhy" << comment << "";
-    QTest::newRow("words after the parenthesis") << "a\n\nPage 5 (the proof) and more" << note << "";
-    QTest::newRow("no parenthesis") << "a\n\nPage 5\nb" << comment << "";
-    QTest::newRow("a word for the number") << "a\n\nPage five (x)" << note << "";
-    QTest::newRow("lower case") << "a\n\npage 5 (x)" << note << "";
-    QTest::newRow("indented") << "a\n\n Page 5 (x)" << note << "";
-    QTest::newRow("spaces on the empty line") << "a\n  \nPage 5 (x)" << comment << "";
+    QTest::newRow("comment that starts with an empty line") << "\nPage 3 (x)\nb" << comment << "" << true;
+    QTest::newRow("no empty line before it") << "Questions:\nPage 5 (the proof)" << note << "" << true;
+    QTest::newRow("a page note's first line") << "Page 5 (the proof)\nwhy" << note << "" << true;
+    QTest::newRow("a comment's first line") << "Page 5 (the proof)\nwhy" << comment << "" << true;
+    QTest::newRow("words after the parenthesis") << "a\n\nPage 5 (the proof) and more" << note << "" << true;
+    QTest::newRow("no parenthesis") << "a\n\nPage 5\nb" << comment << "" << true;
+    QTest::newRow("a word for the number") << "a\n\nPage five (x)" << note << "" << true;
+    QTest::newRow("lower case") << "a\n\npage 5 (x)" << note << "" << true;
+    QTest::newRow("indented") << "a\n\n Page 5 (x)" << note << "" << true;
+    QTest::newRow("spaces on the empty line") << "a\n  \nPage 5 (x)" << comment << "" << true;
+
+    // lines so long that the header pattern gives up on them: no header found, and none ruled out
+    QTest::newRow("a header begun, closed by millions of parentheses")
+        << QStringLiteral("a\n\nPage 5 (") + QString(5'000'000, QLatin1Char(')')) << note << "" << false;
+    QTest::newRow("a header begun, never closed, in a comment")
+        << QStringLiteral("a\n\nPage 5 (") + QString(10'000'000, QLatin1Char('x')) << comment << "" << false;
+    // with no empty line before it, it is no header whatever its length
+    QTest::newRow("a long line with no empty line before it")
+        << QStringLiteral("Page 5 (") + QString(10'000'000, QLatin1Char('x')) << note << "" << true;
 }
 
 void TestNotesStore::headerShapedLine()
@@ -394,13 +462,23 @@ void TestNotesStore::headerShapedLine()
     QFETCH(QString, text);
     QFETCH(int, type);
     QFETCH(QString, line);
-    QCOMPARE(NotesStore::headerShapedLine(text, type), line);
+    QFETCH(bool, complete);
+    bool checked = !complete;
+    QCOMPARE(NotesStore::headerShapedLine(text, type, &checked), line);
+    QCOMPARE(checked, complete);
 
     // the parser agrees: written with a record after it, the note splits first at that line
     const QString record = type == NoteType::PageNote ? pageNoteRecord(5, stamp, text)
                                                       : commentRecord(5, stamp, QRectF(1, 2, 3, 4), "passage", text);
     const QString content = decodeNotes((record + pageNoteRecord(6, stamp, QStringLiteral("next"))).toUtf8());
-    const QList<Note> notes = parseNotes(content);
+    bool read = !complete;
+    const QList<Note> notes = parseNotes(content, &read);
+    QCOMPARE(read, complete);
+    if (!complete) {
+        // unchecked, and rightly so: the note after it is lost to the read
+        QVERIFY(notes.size() < 2);
+        return;
+    }
     QCOMPARE(notes.size() > 2, !line.isEmpty());
     if (!line.isEmpty()) {
         const qsizetype start = notes.at(1).start + 2;
@@ -693,6 +771,10 @@ void TestNotesStore::editsKeepWhatTheyDoNotOwn_data()
         << typedFile << typedFile << 2 << false << QStringLiteral(" edited") << EditResult::Done
         << typedFile + " edited";
     // the header's line feed is the first of the next record's two, so the text needs one of its own
+    const QByteArray headerAlone = "\n\nPage 1 NOTE (t)\n\nPage 2 NOTE (t)\nsecond";
+    QTest::newRow("page note of a header line alone, the note after it deleted")
+        << headerAlone << headerAlone << 1 << true << QString() << EditResult::Done
+        << QByteArray("\n\nPage 1 NOTE (t)\n");
     QTest::newRow("page note of a header line alone, given a text")
         << "\n\nPage 12 NOTE (t)" + realNote << "\n\nPage 12 NOTE (t)" + realNote << 0 << false
         << QStringLiteral("typed") << EditResult::Done << "\n\nPage 12 NOTE (t)\ntyped" + realNote;
@@ -743,6 +825,84 @@ void TestNotesStore::editsKeepWhatTheyDoNotOwn()
     const EditResult got = remove ? removeRecord(path, note) : replaceNoteText(path, note, shown + typed);
     QCOMPARE(got, result);
     QCOMPARE(readBytes(path), expected);
+}
+
+// Files made by hand, in which a header line can stand with no line feed of its own, the first of the next
+// record's two ending it.
+void TestNotesStore::otherNotesReadBackAsBefore_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    const QByteArray twoHeaders = "\n\nPage 1 NOTE (t)\n\nPage 2 NOTE (t)\nsecond";
+    QTest::newRow("a page note of its header alone, then another") << twoHeaders;
+    QTest::newRow("the same with CRLF") << QByteArray(twoHeaders).replace("\n", "\r\n");
+    QTest::newRow("headers alone, one after another")
+        << QByteArray("\n\nPage 1 NOTE (t)\n\nPage 2 (t) [1,2,3,4]\n\nPage 3 NOTE (t)\n\nPage 4 (t) [5,6,7,8]\n");
+    QTest::newRow("a header-shaped line typed last in a comment")
+        << QByteArray("\n\nPage 2 (t) [1,2,3,4]\npassage\n\nCOMMENT: compare with\n\nPage 12 (table 3)\n\n"
+                      "Page 5 NOTE (t)\na real page note");
+    QTest::newRow("text before the first note, empty lines around the texts") << QByteArray(
+        "my notes\n\n\nPage 1 (t) [1,2,3,4]\n  passage \n\n\n\n\nPage 2 (t) [1,2,3,4]\np\n\nCOMMENT: c\n\n"
+        "\n\nPage 3 NOTE (t)\n");
+}
+
+// Whatever note is deleted or edited, with any text or none, every other note reads back as it did.
+void TestNotesStore::otherNotesReadBackAsBefore()
+{
+    QFETCH(QByteArray, file);
+    const QString path = dir.filePath(QStringLiteral("others_NOTES.txt"));
+    QVERIFY(writeBytes(path, file));
+    const QList<Note> before = parseNotesFile(path);
+    QVERIFY(before.size() >= 2);
+    auto same = [](const Note &a, const Note &b) {
+        return a.type == b.type && a.page == b.page && a.timestamp == b.timestamp && a.text == b.text
+            && a.comment == b.comment && a.rect == b.rect;
+    };
+    const QStringList edits {QString(), QStringLiteral("edited"), QStringLiteral("\ntwo\nlines\n")};
+    auto withoutTrailingSpace = [](QString text) {
+        while (!text.isEmpty() && text.back().isSpace())
+            text.chop(1);
+        return text;
+    };
+    for (int target = 0; target < before.size(); ++target) {
+        for (int edit = -1; edit < edits.size(); ++edit) {
+            const bool remove = edit < 0;
+            const QString what
+                = QStringLiteral("note %1 %2")
+                      .arg(target)
+                      .arg(remove ? QStringLiteral("deleted") : QLatin1String("edited to ") + edits.at(edit));
+            QVERIFY(writeBytes(path, file));
+            const Note note = before.at(target);
+            const EditResult result = remove ? removeRecord(path, note) : replaceNoteText(path, note, edits.at(edit));
+            if (!remove && note.type == NoteType::Passage) {
+                QVERIFY2(result == EditResult::Stale, qPrintable(what));
+                continue;
+            }
+            QVERIFY2(result == EditResult::Done, qPrintable(what));
+            QString text;
+            QVERIFY(readNotesText(path, &text));
+            bool complete = false;
+            const QList<Note> after = parseNotes(text, &complete);
+            QVERIFY2(complete, qPrintable(what));
+            QVERIFY2(after.size() == before.size() - (remove ? 1 : 0), qPrintable(what));
+            for (int i = 0, j = 0; i < before.size(); ++i) {
+                if (i == target && remove)
+                    continue;
+                const Note &now = after.at(j++);
+                if (i != target) {
+                    QVERIFY2(same(now, before.at(i)), qPrintable(what + QStringLiteral(": note %1 changed").arg(i)));
+                    continue;
+                }
+                // the edited note: its page and timestamp kept, its text as given, as the parse reads it
+                QVERIFY2(now.page == note.page && now.timestamp == note.timestamp, qPrintable(what));
+                if (note.type == NoteType::PageNote)
+                    QVERIFY2(now.type == note.type && now.text == edits.at(edit).trimmed(), qPrintable(what));
+                else if (!edits.at(edit).trimmed().isEmpty())
+                    // only the end of the record is trimmed: a comment keeps what it begins with
+                    QVERIFY2(
+                        now.type == note.type && now.comment == withoutTrailingSpace(edits.at(edit)), qPrintable(what));
+            }
+        }
+    }
 }
 
 void TestNotesStore::changeDuringTheEditIsCaught_data()
@@ -849,19 +1009,99 @@ void TestNotesStore::changeOnceTheNewFileIsOnDiskIsCaught()
 #endif
 }
 
+void TestNotesStore::twoWindowsLoseNothing_data()
+{
+    // what each of the two processes does, as writeAsOneWindow takes it
+    QTest::addColumn<QString>("other");
+    QTest::addColumn<QString>("own");
+    QTest::newRow("appends against edits and deletions") << "append"
+                                                         << "edit delete";
+    QTest::newRow("appends against edits") << "append"
+                                           << "edit";
+    QTest::newRow("edits and deletions on both sides") << "edit delete"
+                                                       << "edit delete";
+}
+
+// Two windows of this program, each in its own process, on one book: whatever either was told was saved,
+// appended, edited or deleted, the file shows in the end.
+void TestNotesStore::twoWindowsLoseNothing()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the second window is a forked process");
+#else
+    QFETCH(QString, other);
+    QFETCH(QString, own);
+    const QString path = dir.filePath(QStringLiteral("two_NOTES.txt"));
+    QString text;
+    QStringList ours, theirs;
+    for (int i = 0; i < 60; ++i) {
+        const QString original = QStringLiteral("original %1").arg(i);
+        text += pageNoteRecord(i + 1, stamp, original);
+        (i % 2 ? theirs : ours).append(original);
+    }
+    QVERIFY(writeBytes(path, text.toUtf8()));
+
+    int report[2];
+    QVERIFY(::pipe(report) == 0);
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        ::close(report[0]);
+        int done = 0;
+        const QStringList left = writeAsOneWindow(path, QStringLiteral("other"), other, theirs, &done);
+        const QByteArray said = (QString::number(done) + QLatin1Char('\n') + left.join(QLatin1Char('\n'))).toUtf8();
+        const bool sent = ::write(report[1], said.constData(), said.size()) == said.size();
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(report[1]);
+    int ownDone = 0;
+    const QStringList ownLeft = writeAsOneWindow(path, QStringLiteral("own"), own, ours, &ownDone);
+    QByteArray said;
+    char chunk[4096];
+    for (ssize_t got; (got = ::read(report[0], chunk, sizeof chunk)) > 0;)
+        said.append(chunk, got);
+    ::close(report[0]);
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+
+    QStringList otherLeft = QString::fromUtf8(said).split(QLatin1Char('\n'));
+    const int otherDone = otherLeft.takeFirst().toInt();
+    // both had their turns, so the file was really shared
+    QVERIFY(ownDone > 0);
+    QVERIFY(otherDone > 0);
+    QString now;
+    QVERIFY(readNotesText(path, &now));
+    bool complete = false;
+    QStringList found;
+    for (const Note &note : parseNotes(now, &complete))
+        found.append(note.text);
+    QVERIFY(complete);
+    QStringList expected = ownLeft + otherLeft;
+    found.sort();
+    expected.sort();
+    QCOMPARE(found, expected);
+#endif
+}
+
 void TestNotesStore::folderWithoutNewFiles_data()
 {
     QTest::addColumn<bool>("remove");
     // the disk takes only part of the new text
     QTest::addColumn<bool>("diskFull");
+    // what the sync fails with; 0 when it succeeds
+    QTest::addColumn<int>("syncFails");
     QTest::addColumn<EditResult>("result");
     // the length of the second note's text, which decides how large the file is
     QTest::addColumn<int>("tailLength");
-    QTest::newRow("deletion") << true << false << EditResult::Done << 20000;
-    QTest::newRow("edit") << false << false << EditResult::Done << 20000;
-    QTest::newRow("edit, disk full") << false << true << EditResult::WriteFailed << 20000;
+    QTest::newRow("deletion") << true << false << 0 << EditResult::Done << 20000;
+    QTest::newRow("edit") << false << false << 0 << EditResult::Done << 20000;
+    QTest::newRow("edit, disk full") << false << true << 0 << EditResult::WriteFailed << 20000;
     // smaller than a write buffer, old file and new text alike
-    QTest::newRow("edit of a small file, disk full") << false << true << EditResult::WriteFailed << 200;
+    QTest::newRow("edit of a small file, disk full") << false << true << 0 << EditResult::WriteFailed << 200;
+    QTest::newRow("edit, the disk fails") << false << false << EIO << EditResult::WriteFailed << 20000;
+    QTest::newRow("deletion, the disk fails") << true << false << EIO << EditResult::WriteFailed << 20000;
+    QTest::newRow("edit, file system that cannot sync") << false << false << EINVAL << EditResult::Done << 20000;
 }
 
 // A notes file that may be written, in a folder that takes no new file, so no new file can replace it.
@@ -869,6 +1109,7 @@ void TestNotesStore::folderWithoutNewFiles()
 {
     QFETCH(bool, remove);
     QFETCH(bool, diskFull);
+    QFETCH(int, syncFails);
     QFETCH(EditResult, result);
     QFETCH(int, tailLength);
     QTemporaryDir root;
@@ -903,8 +1144,17 @@ void TestNotesStore::folderWithoutNewFiles()
             limit.emplace(old.size() + 100);
             QVERIFY(limit->isActive());
         }
+#ifdef Q_OS_LINUX
+        syncError = syncFails;
+#else
+        if (syncFails)
+            QSKIP("the sync fails through the C library's sync calls");
+#endif
         got = remove ? removeRecord(path, notes.at(0))
                      : replaceNoteText(path, notes.at(0), QString(added, QLatin1Char('n')));
+#ifdef Q_OS_LINUX
+        syncError = 0;
+#endif
     }
     const QStringList entries = QDir(folder).entryList(QDir::Files | QDir::Hidden);
     QVERIFY(QFile::setPermissions(folder, open));
@@ -967,6 +1217,44 @@ void TestNotesStore::failedAppendOfNewFileLeavesNoFile()
     }
     QVERIFY(!appended);
     QVERIFY(!QFile::exists(path));
+}
+
+void TestNotesStore::unsyncedAppendIsTakenBack_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("appended");
+    QTest::newRow("to a file, the disk fails") << true << EIO << false;
+    QTest::newRow("new file, the disk fails") << false << EIO << false;
+    QTest::newRow("file system that cannot sync") << true << EINVAL << true;
+}
+
+// A record that does not reach the disk is not saved: it goes again, and the file keeps its old bytes.
+void TestNotesStore::unsyncedAppendIsTakenBack()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the sync fails through the C library's sync calls");
+#else
+    QFETCH(bool, existing);
+    QFETCH(int, error);
+    QFETCH(bool, appended);
+    const QString path = dir.filePath(QStringLiteral("unsynced_NOTES.txt"));
+    const QByteArray old = pageNoteRecord(1, stamp, QStringLiteral("kept")).toUtf8();
+    QFile::remove(path);
+    if (existing)
+        QVERIFY(writeBytes(path, old));
+    const QString record = pageNoteRecord(2, stamp, QStringLiteral("new"));
+    syncError = error;
+    const bool result = appendRecord(path, record);
+    syncError = 0;
+    QCOMPARE(result, appended);
+    if (appended)
+        QCOMPARE(readBytes(path), old + record.toUtf8());
+    else if (existing)
+        QCOMPARE(readBytes(path), old);
+    else
+        QVERIFY(!QFile::exists(path));
+#endif
 }
 
 void TestNotesStore::appendToFullDeviceFails()

@@ -3,8 +3,15 @@
 #include <QApplication>
 #include <QFileInfo>
 
+#include <csignal>
+
 int main(int argc, char *argv[])
 {
+#ifdef SIGXFSZ
+    // a write past the file-size limit must fail and be taken back, not end the program with a note half
+    // written
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tindrel"));
     QApplication::setOrganizationName(QStringLiteral("Halvorne"));

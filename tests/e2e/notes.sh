@@ -69,4 +69,44 @@ passage=$(sed -n '4,$p' "$NOTES")
 
 e2e_key ctrl+q
 e2e_wait_exit || fail "the program exited with $?"
+
+# Under a file-size limit of 16 KiB (ulimit -f 16) the notes file, at 16,300 bytes, cannot take a page
+# note: the write past the limit fails, the "Error" warning shows, the program lives on with the note
+# back in its dialog, and the file keeps its bytes. The program starts with the signal that a write past
+# the limit brings at its default, whatever its caller made of it, so that its own setting decides.
+{
+    printf '\n\nPage 1 NOTE (2024-05-06T07:08:09)\n'
+    head -c $((16300 - 36)) /dev/zero | tr '\0' 'n'
+} >"$NOTES"
+[ "$(stat -c %s "$NOTES")" = 16300 ] || fail "the notes file was not made at 16,300 bytes"
+cp "$NOTES" "$E2E_DIR/notes.before"
+printf '#!/usr/bin/env bash\nulimit -f 16\nexec env --default-signal=XFSZ "%s" "$@"\n' "$TINDREL" >"$E2E_DIR/limited"
+chmod +x "$E2E_DIR/limited"
+TINDREL="$E2E_DIR/limited" e2e_start_app "$E2E_DIR/book.pdf"
+e2e_key ctrl+k
+e2e_wait_dialog "Add Page Note"
+typed=$(printf 'a thought on the fox %.0s' $(seq 5))
+xdotool type --delay 5 "$typed"
+# the dialog's first button, OK
+read -r okx oky < <(e2e_dialog_buttons "$DIALOG" | head -n1)
+[ -n "${oky:-}" ] || fail "the page note dialog shows no buttons"
+xdotool mousemove "$okx" "$oky" click 1
+shown_or_ended() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1 || ! kill -0 "$APP_PID" 2>/dev/null; }
+e2e_wait_for 15 "the Error warning" shown_or_ended Error
+kill -0 "$APP_PID" 2>/dev/null ||
+    fail "the program ended on the write past the limit, the notes file left at $(stat -c %s "$NOTES") bytes"
+e2e_wait_dialog "Error"
+cmp -s "$NOTES" "$E2E_DIR/notes.before" || fail "the notes file changed: $(stat -c %s "$NOTES") bytes"
+e2e_key Return
+# back with the note, the cursor at its end and nothing selected: BackSpace takes its last letter
+e2e_wait_dialog "Add Page Note"
+e2e_key BackSpace
+e2e_key ctrl+a ctrl+c
+back=$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)
+[ "$back" = "$(sed 's/ *$//' <<<"$typed" | sed 's/.$//')" ] || fail "the dialog came back with '$back'"
+e2e_key Escape
+e2e_focus
+e2e_key ctrl+q
+e2e_wait_exit || fail "the program exited with $?"
+cmp -s "$NOTES" "$E2E_DIR/notes.before" || fail "the notes file changed: $(stat -c %s "$NOTES") bytes"
 echo "e2e notes: passed"
