@@ -20,11 +20,6 @@ QChar textUnit(int c)
     return QChar(static_cast<char16_t>(c));
 }
 
-QRectF toRectF(const fz_rect &box)
-{
-    return QRectF(QPointF(box.x0, box.y0), QPointF(box.x1, box.y1));
-}
-
 // Fills the page text and its boxes through raw pointers: every search builds the text of every
 // page, and a library call per appended character costs as much as the matching.
 class PageTextWriter
@@ -72,15 +67,15 @@ void buildPageText(fz_stext_page *stext, QString &text, QList<fz_rect> &boxes)
             continue;
         for (fz_stext_line *line = block->u.t.first_line; line; line = line->next) {
             // a ligature's further letters are found and highlighted with the glyph, as they are
-            // selected with it; an empty box that lies in no glyph of its line stays out of every hit
-            fz_rect glyph = fz_empty_rect;
+            // selected with it; a letter with no advance outside every glyph keeps its own box
+            const fz_stext_char *glyph = nullptr;
             for (fz_stext_char *ch = line->first_char; ch; ch = ch->next) {
-                fz_rect box = fz_rect_from_quad(ch->quad);
-                if (!fz_is_empty_rect(box))
-                    glyph = box;
-                else if (!fz_is_empty_rect(glyph) && liesWithinGlyph(toRectF(box), toRectF(glyph)))
-                    box = glyph;
-                writer.put(textUnit(ch->c), box);
+                const fz_stext_char *boxed = ch;
+                if (!hasNoAdvance(ch->quad))
+                    glyph = ch;
+                else if (glyph && liesWithinGlyph(glyphQuad(ch->quad), glyphQuad(glyph->quad)))
+                    boxed = glyph;
+                writer.put(textUnit(ch->c), fz_rect_from_quad(boxed->quad));
             }
             writer.put(QLatin1Char(' '), fz_empty_rect);
         }

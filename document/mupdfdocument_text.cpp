@@ -1,5 +1,7 @@
 #include "mupdfdocument.h"
 
+#include "glyphbox.h"
+
 #include <QDebug>
 
 #include <mupdf/fitz.h>
@@ -25,12 +27,22 @@ QList<QRectF> MuPdfDocument::charRects(int page, double zoom) const
             if (block->type != FZ_STEXT_BLOCK_TEXT)
                 continue;
             for (fz_stext_line *line = block->u.t.first_line; line; line = line->next) {
+                const fz_stext_char *glyph = nullptr;
                 for (fz_stext_char *ch = line->first_char; ch; ch = ch->next) {
                     const fz_rect r = fz_transform_rect(fz_rect_from_quad(ch->quad), scale);
                     const float w = r.x1 - r.x0;
                     const float h = r.y1 - r.y0;
                     // nothing from here on can throw a MuPDF error, so filling the list inside the try is safe
                     rects.append(QRectF(r.x0, r.y0, w, h));
+                    // a ligature's further letter in slanted or turned text, whose box around the glyph's far
+                    // edge is not empty as it is in upright text: empty, it takes no part, and within the
+                    // glyph's box the page view takes it with the glyph. Mended after the append, so that
+                    // the common path keeps the box in registers.
+                    if (!hasNoAdvance(ch->quad))
+                        glyph = ch;
+                    else if (glyph && !rects.last().isEmpty()
+                        && liesWithinGlyph(glyphQuad(ch->quad), glyphQuad(glyph->quad)))
+                        rects.last().setWidth(0);
                 }
             }
         }

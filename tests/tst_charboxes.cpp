@@ -28,6 +28,8 @@ private slots:
     void selectedTextReadsTheCurrentPage();
     void ligatureGlyphGivesOneBoxAndEmptyOnes_data();
     void ligatureGlyphGivesOneBoxAndEmptyOnes();
+    void furtherLettersHaveEmptyBoxesAtAnyAngle_data();
+    void furtherLettersHaveEmptyBoxesAtAnyAngle();
     void failingPageWarnsAndGivesNothing();
 
 private:
@@ -310,6 +312,81 @@ void TestCharBoxes::ligatureGlyphGivesOneBoxAndEmptyOnes()
 
     QCOMPARE(doc.selectedText(1, n), letters);
     QCOMPARE(doc.selectedText(0, n + 1), QLatin1Char('o') + letters + QLatin1Char('o'));
+}
+
+void TestCharBoxes::furtherLettersHaveEmptyBoxesAtAnyAngle_data()
+{
+    QTest::addColumn<double>("degrees");
+    QTest::addColumn<double>("shear");
+    QTest::addColumn<double>("zoom");
+    // the letters whose box around their quad is not empty, and which charRects makes empty
+    QTest::addColumn<QList<int>>("emptied");
+
+    QTest::newRow("upright") << 0.0 << 0.0 << 1.0 << QList<int> {};
+    QTest::newRow("set upwards at zoom 1.5") << 90.0 << 0.0 << 1.5 << QList<int> {};
+    QTest::newRow("upside down") << 180.0 << 0.0 << 1.0 << QList<int> {};
+    QTest::newRow("set downwards at zoom 2") << 270.0 << 0.0 << 2.0 << QList<int> {};
+    QTest::newRow("slanted at zoom 1.5") << 0.0 << 0.2 << 1.5 << QList<int> {2, 3};
+    QTest::newRow("turned 45 degrees") << 45.0 << 0.0 << 1.0 << QList<int> {2, 3};
+    QTest::newRow("turned 30 degrees at zoom 2") << 30.0 << 0.0 << 2.0 << QList<int> {2, 3};
+    QTest::newRow("turned 120 degrees and slanted") << 120.0 << -0.25 << 1.0 << QList<int> {2, 3};
+}
+
+void TestCharBoxes::furtherLettersHaveEmptyBoxesAtAnyAngle()
+{
+    QFETCH(double, degrees);
+    QFETCH(double, shear);
+    QFETCH(double, zoom);
+    QFETCH(QList<int>, emptied);
+
+    // boxes: o 0, f 1 (the glyph 'J', standing for "ffi"), f 2, i 3, then "x", a mark of no width on the
+    // glyph's line but twice as high, 4, and c 5, e 6
+    PdfBuilder pdf;
+    pdf.mapF2Code('J', QStringLiteral("ffi"));
+    pdf.addContentPage("BT /F1 12 Tf " + PdfBuilder::textMatrix(degrees, shear, 300, 400)
+        + " (o) Tj /F2 12 Tf (J) Tj /F1 24 Tf 0.00001 Tz (x) Tj 100 Tz /F1 12 Tf (ce) Tj ET\n");
+    const QString path = writePdf(pdf, QStringLiteral("turned.pdf"));
+    MuPdfDocument doc(ctx, path);
+    QVERIFY(doc.load());
+
+    // the boxes around MuPDF's quads, read here apart from the document
+    QList<QRectF> around;
+    fz_document *file = fz_open_document(ctx, path.toUtf8().constData());
+    fz_page *page = fz_load_page(ctx, file, 0);
+    fz_stext_page *text = fz_new_stext_page_from_page(ctx, page, nullptr);
+    const fz_matrix scale = fz_scale(float(zoom), float(zoom));
+    for (fz_stext_block *block = text->first_block; block; block = block->next) {
+        if (block->type != FZ_STEXT_BLOCK_TEXT)
+            continue;
+        for (fz_stext_line *line = block->u.t.first_line; line; line = line->next) {
+            for (fz_stext_char *ch = line->first_char; ch; ch = ch->next) {
+                const fz_rect r = fz_transform_rect(fz_rect_from_quad(ch->quad), scale);
+                around.append(QRectF(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0));
+            }
+        }
+    }
+    fz_drop_stext_page(ctx, text);
+    fz_drop_page(ctx, page);
+    fz_drop_document(ctx, file);
+
+    const QList<QRectF> boxes = doc.charRects(0, zoom);
+    QCOMPARE(boxes.size(), 7);
+    QCOMPARE(around.size(), boxes.size());
+    const QRectF glyph = boxes.at(1);
+    for (int i = 0; i < boxes.size(); ++i) {
+        if (!emptied.contains(i)) {
+            QCOMPARE(boxes.at(i), around.at(i));
+            continue;
+        }
+        // a sliver on the glyph's far edge becomes a box of no width, which stays inside the glyph's box
+        const QRectF &box = boxes.at(i);
+        QVERIFY(!around.at(i).isEmpty());
+        QVERIFY(box.isEmpty() && !box.isNull());
+        QCOMPARE(box.height(), around.at(i).height());
+        QVERIFY(glyph.left() <= box.left() && box.right() <= glyph.right());
+        QVERIFY(glyph.top() <= box.top() && box.bottom() <= glyph.bottom());
+    }
+    QCOMPARE(doc.selectedText(0, 6), QStringLiteral("offixce"));
 }
 
 void TestCharBoxes::failingPageWarnsAndGivesNothing()

@@ -301,6 +301,47 @@ void TestSearch::ligatureLettersCountWithTheirGlyph_data()
     QTest::newRow("upright: only the further letters") << upright << QStringLiteral("fi") << QList<QList<int>> {{4}};
     QTest::newRow("upright: starts on the further letters")
         << upright << QStringLiteral("fice") << QList<QList<int>> {{4, 7, 8}};
+
+    // slanted or turned by other angles, the further letters' quads still have no advance, but the boxes
+    // around them are not empty: slivers on the glyph's far edge
+    // boxes: o 0, f 1 (the glyph), f 2, i 3, c 4, e 5
+    const auto office = [](double degrees, double shear) {
+        return "BT /F2 24 Tf " + PdfBuilder::textMatrix(degrees, shear, 300, 400) + " (oJce) Tj ET\n";
+    };
+    QTest::newRow("slanted: only the further letters")
+        << office(0, 0.2) << QStringLiteral("fi") << QList<QList<int>> {{1}};
+    QTest::newRow("slanted: starts on the further letters")
+        << office(0, 0.2) << QStringLiteral("fice") << QList<QList<int>> {{1, 4, 5}};
+    QTest::newRow("turned 45 degrees: only the further letters")
+        << office(45, 0) << QStringLiteral("fi") << QList<QList<int>> {{1}};
+    QTest::newRow("turned 45 degrees: ends on the first letter")
+        << office(45, 0) << QStringLiteral("of") << QList<QList<int>> {{0, 1}};
+    QTest::newRow("turned 30 degrees: one further letter, then the rest")
+        << office(30, 0) << QStringLiteral("ice") << QList<QList<int>> {{1, 4, 5}};
+    QTest::newRow("turned 45 degrees and slanted: only the further letters")
+        << office(45, -0.3) << QStringLiteral("fi") << QList<QList<int>> {{1}};
+    QTest::newRow("upside down: only the further letters")
+        << office(180, 0) << QStringLiteral("fi") << QList<QList<int>> {{1}};
+    QTest::newRow("set downwards: only the further letters")
+        << office(270, 0) << QStringLiteral("fi") << QList<QList<int>> {{1}};
+
+    // marks of no width that are no letters of a glyph keep their own boxes, which are not empty here
+    // either: "x" on the glyph's line but twice as high (boxes: o 0, f 1 (the glyph), f 2, i 3, x 4, c 5,
+    // e 6), and "c" on a line of its own on the far edge of "b" (boxes: a 0, b 1, c 2, d 3, e 4, f 5)
+    const auto tallerAt = [](double degrees, double shear) {
+        return "BT /F1 12 Tf " + PdfBuilder::textMatrix(degrees, shear, 300, 400)
+            + " (o) Tj /F2 12 Tf (J) Tj /F1 24 Tf 0.00001 Tz (x) Tj 100 Tz /F1 12 Tf (ce) Tj ET\n";
+    };
+    const auto squeezedAt = [](double degrees, double shear) {
+        return "BT /F1 12 Tf " + PdfBuilder::textMatrix(degrees, shear, 300, 400)
+            + " (ab) Tj 0 Tz (cd) Tj 100 Tz (ef) Tj ET\n";
+    };
+    QTest::newRow("slanted: a mark beyond the glyph")
+        << tallerAt(0, 0.2) << QStringLiteral("x") << QList<QList<int>> {{4}};
+    QTest::newRow("turned 45 degrees: a mark beyond the glyph")
+        << tallerAt(45, 0) << QStringLiteral("x") << QList<QList<int>> {{4}};
+    QTest::newRow("turned 45 degrees: a mark on the edge of the line before")
+        << squeezedAt(45, 0) << QStringLiteral("c") << QList<QList<int>> {{2}};
 }
 
 void TestSearch::ligatureLettersCountWithTheirGlyph()

@@ -32,6 +32,10 @@ struct PageChar
     QRectF box;
     char32_t code;
     int line;
+    // where the test points at the character: the middle of its box, or in text turned off the page's
+    // axes a point near its far end and its baseline, since there each box reaches over the middle of the
+    // next character
+    QPointF point;
 };
 
 } // namespace
@@ -66,6 +70,7 @@ private:
     static void drag(SelectionLabel *label, const QPoint &from, const QPoint &to);
     static void shiftClick(SelectionLabel *label, const QPoint &at);
     static QPoint centreOf(const QRectF &box) { return box.center().toPoint(); }
+    static QPoint pointOf(const PageChar &c) { return c.point.toPoint(); }
     static QList<PageChar> readPage(const QString &path, double zoom);
     // "phrase@n": the n-th character of the first place where the phrase stands on the page
     static int charAt(const QList<PageChar> &chars, const QString &spec);
@@ -98,6 +103,11 @@ void TestWindow::initTestCase()
     for (int i = 0; i < latin.size(); ++i)
         cyrillic.insert(latin.at(i).toLatin1(), russian.at(i).unicode());
     book.setF2ToUnicode(cyrillic);
+    // and lines slanted or turned off the page's axes, each "office" with its ligature glyph, then a word
+    const auto office = [](const QByteArray &word, double degrees, double shear, double x, double y) {
+        return "BT /F1 12 Tf " + PdfBuilder::textMatrix(degrees, shear, x, y)
+            + " (o) Tj /F2 12 Tf (J) Tj /F1 12 Tf (ce " + word + ") Tj ET\n";
+    };
     book.addContentPage("BT /F1 20 Tf 72 720.2 Td (A Title Of The Book) Tj ET\n"
                         "BT /F1 12 Tf 72 690 Td (The first line of the paragraph runs on) Tj ET\n"
                         "BT /F1 12 Tf 90 675 Td (and the second line starts further right) Tj ET\n"
@@ -114,7 +124,8 @@ void TestWindow::initTestCase()
                         "BT /F2 12 Tf 72 455 Td (I) Tj /F1 12 Tf (le.access in the o) Tj /F2 12 Tf (J) Tj /F1 12 Tf "
                         "(ce) Tj ET\n"
                         "BT /F1 12 Tf 72 430 Td (if in doubt) Tj ET\n"
-                        "BT /F1 12 Tf 0 1 -1 0 560 150 Tm (rotated and o) Tj /F2 12 Tf (F) Tj ET\n");
+                        "BT /F1 12 Tf 0 1 -1 0 560 150 Tm (rotated and o) Tj /F2 12 Tf (F) Tj ET\n"
+        + office("slanted", 0, 0.2, 72, 400) + office("turned", 45, 0, 72, 260) + office("tilted", 30, 0, 300, 260));
     // and ligature glyphs, whose one code stands for several letters, as in real fonts
     book.mapF2Code('F', QStringLiteral("ff"));
     book.mapF2Code('I', QStringLiteral("fi"));
@@ -202,9 +213,17 @@ QList<PageChar> TestWindow::readPage(const QString &path, double zoom)
         if (block->type != FZ_STEXT_BLOCK_TEXT)
             continue;
         for (fz_stext_line *l = block->u.t.first_line; l; l = l->next, ++line) {
+            const bool turned = l->dir.x != 0 && l->dir.y != 0;
             for (fz_stext_char *ch = l->first_char; ch; ch = ch->next) {
                 const fz_rect r = fz_transform_rect(fz_rect_from_quad(ch->quad), fz_scale(z, z));
-                chars.append({QRectF(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0), char32_t(ch->c), line});
+                const QRectF box(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+                QPointF point = box.center();
+                if (turned) {
+                    const fz_quad q = fz_transform_quad(ch->quad, fz_scale(z, z));
+                    point = QPointF(q.ll.x + 0.9 * (q.lr.x - q.ll.x) + 0.2 * (q.ul.x - q.ll.x),
+                        q.ll.y + 0.9 * (q.lr.y - q.ll.y) + 0.2 * (q.ul.y - q.ll.y));
+                }
+                chars.append({box, char32_t(ch->c), line, point});
             }
         }
     }
@@ -248,7 +267,7 @@ bool TestWindow::highlighted(SelectionLabel *label, const QList<PageChar> &chars
         } else {
             // the selection lays a translucent blue over the page, which raises blue above red by the
             // same amount over white paper and over black ink alike
-            const QColor colour = shot.pixelColor((box.center() * scale).toPoint());
+            const QColor colour = shot.pixelColor((chars.at(i).point * scale).toPoint());
             lit = colour.blue() - colour.red() >= 35;
         }
         previous = lit;
@@ -420,6 +439,11 @@ void TestWindow::copiedAndSavedTextIsTheHighlightedText_data()
     row("a click on a ligature of three letters", 1.0, "office@1", "office@1", QStringLiteral("ffi"));
     row("Shift-click onto a ligature", 1.5, "interword@5", "interword@5", QStringLiteral("wordspaceoff"), "spaceoff@6");
     row("along rotated text onto a ligature", 1.5, "rotated@0", "and off@5", QStringLiteral("rotated and off"));
+    // in slanted and turned text the boxes around those letters are slivers on the glyph's far edge
+    row("slanted, onto a ligature", 1.0, "office slanted@0", "office slanted@1", QStringLiteral("offi"));
+    row("turned 45 degrees, onto a ligature", 1.0, "office turned@0", "office turned@1", QStringLiteral("offi"));
+    row("turned 30 degrees, backwards from a ligature at zoom 1.5", 1.5, "office tilted@1", "office tilted@0",
+        QStringLiteral("offi"));
     // one narrow letter, whose rectangle rounds to no width at this zoom
     row("one narrow letter at zoom 0.15", 0.15, "if in@0", "if in@0", QStringLiteral("i"));
     // the keys while a new drag is still held act on nothing; its release makes the new selection
@@ -459,18 +483,18 @@ void TestWindow::copiedAndSavedTextIsTheHighlightedText()
     const int fromChar = charAt(chars, from);
     const int toChar = charAt(chars, to);
     QVERIFY(fromChar >= 0 && toChar >= 0);
-    drag(label, centreOf(chars.at(fromChar).box), centreOf(chars.at(toChar).box));
+    drag(label, pointOf(chars.at(fromChar)), pointOf(chars.at(toChar)));
     if (!shiftTo.isEmpty()) {
         const int shiftChar = charAt(chars, shiftTo);
         QVERIFY(shiftChar >= 0);
-        shiftClick(label, centreOf(chars.at(shiftChar).box));
+        shiftClick(label, pointOf(chars.at(shiftChar)));
     }
     if (!held.isEmpty()) {
         const int heldFrom = charAt(chars, held.section(QLatin1Char('|'), 0, 0));
         const int heldTo = charAt(chars, held.section(QLatin1Char('|'), 1));
         QVERIFY(heldFrom >= 0 && heldTo >= 0);
-        const QPoint at = centreOf(chars.at(heldFrom).box);
-        const QPoint moved = centreOf(chars.at(heldTo).box);
+        const QPoint at = pointOf(chars.at(heldFrom));
+        const QPoint moved = pointOf(chars.at(heldTo));
         press(label, at);
         moveHeld(label, moved);
         // the selection before is no longer highlighted, and the new one is not made yet
@@ -526,8 +550,8 @@ void TestWindow::dragEndingInAHiddenTabChangesNothing()
     auto *labelA = labelOf(window.data());
     QVERIFY(viewA && labelA);
     const QList<PageChar> chars = readPage(columns, 1.0);
-    const QPoint from = centreOf(chars.at(charAt(chars, "first@0")).box);
-    const QPoint to = centreOf(chars.at(charAt(chars, "second@5")).box);
+    const QPoint from = pointOf(chars.at(charAt(chars, "first@0")));
+    const QPoint to = pointOf(chars.at(charAt(chars, "second@5")));
     const QString notesA = NotesStore::notesFilePathForWriting(columns, QString());
     const QString notesB = NotesStore::notesFilePathForWriting(other, QString());
     QFile::remove(notesA);
@@ -565,8 +589,8 @@ void TestWindow::dragWhoseReleaseIsLostEndsThere()
     SelectionLabel *label = labelOf(window.data());
     QVERIFY(label);
     const QList<PageChar> chars = readPage(columns, 1.0);
-    const QPoint from = centreOf(chars.at(charAt(chars, "paragraph@0")).box);
-    const QPoint to = centreOf(chars.at(charAt(chars, "paragraph@8")).box);
+    const QPoint from = pointOf(chars.at(charAt(chars, "paragraph@0")));
+    const QPoint to = pointOf(chars.at(charAt(chars, "paragraph@8")));
 
     // a dialog opens while the button is held, and takes its release
     press(label, from);
@@ -597,12 +621,12 @@ void TestWindow::menuDuringADragTakesItsRun()
     SelectionLabel *label = labelOf(window.data());
     QVERIFY(label);
     const QList<PageChar> chars = readPage(columns, 1.0);
-    drag(label, centreOf(chars.at(charAt(chars, "first@0")).box), centreOf(chars.at(charAt(chars, "closes@5")).box));
+    drag(label, pointOf(chars.at(charAt(chars, "first@0"))), pointOf(chars.at(charAt(chars, "closes@5"))));
 
     // the page menu opens while a new drag is held; the menu takes the mouse, and with it the release
-    const QPoint at = centreOf(chars.at(charAt(chars, "paragraph@0")).box);
+    const QPoint at = pointOf(chars.at(charAt(chars, "paragraph@0")));
     press(label, at);
-    moveHeld(label, centreOf(chars.at(charAt(chars, "the second@9")).box));
+    moveHeld(label, pointOf(chars.at(charAt(chars, "the second@9"))));
     QClipboard *clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("before"));
     ModalAnswerer answerer;

@@ -96,12 +96,13 @@ bool SelectionLabel::selectedRange(int *first, int *last) const
         return false;
     *first = std::min(selectionStart, selectionEnd);
     int end = std::max(selectionStart, selectionEnd);
-    // a run that ends on a ligature glyph takes all its letters, as its highlight shows
+    // a run that ends on a ligature glyph takes all its letters, as its highlight shows: charRects gives
+    // each further letter an empty box within the glyph's, at any slant or angle
     if (!charRects.at(end).isEmpty()) {
-        const QRectF &glyph = charRects.at(end);
+        const GlyphQuad glyph = glyphQuad(charRects.at(end));
         while (end + 1 < charRects.size()) {
             const QRectF &next = charRects.at(end + 1);
-            if (!next.isEmpty() || !liesWithinGlyph(next, glyph))
+            if (!next.isEmpty() || !liesWithinGlyph(glyphQuad(next), glyph))
                 break;
             ++end;
         }

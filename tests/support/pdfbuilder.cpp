@@ -2,7 +2,9 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QtMath>
 
+#include <cmath>
 #include <utility>
 
 void PdfBuilder::addTextPage(const QStringList &lines, double width, double height, double fontSize)
@@ -95,6 +97,18 @@ QByteArray PdfBuilder::pdfTextString(const QString &text)
     for (QChar c : text)
         out += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
     return out + ">";
+}
+
+QByteArray PdfBuilder::textMatrix(double degrees, double shear, double x, double y)
+{
+    const double radians = qDegreesToRadians(degrees);
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    // six decimals make the quarter turns exact
+    QByteArray out;
+    for (double value : {c, s, c * shear - s, s * shear + c, x, y})
+        out += QByteArray::number(value, 'f', 6) + ' ';
+    return out + "Tm";
 }
 
 namespace {

@@ -53,6 +53,9 @@ public:
     static QByteArray pdfString(const QString &text);
     // A PDF text string: the literal above when text fits Latin-1, else UTF-16BE with its byte order mark.
     static QByteArray pdfTextString(const QString &text);
+    // A text matrix operator ("a b c d e f Tm") that slants the letters by shear (the tangent of their lean)
+    // and then turns them by the angle in degrees, counter-clockwise, with the origin at (x, y).
+    static QByteArray textMatrix(double degrees, double shear, double x, double y);
 
 private:
     struct Page
