@@ -227,7 +227,7 @@ void MainWindow::deleteSelectedNote()
     } else if (ViewerWidget *view = currentView();
                view && currentDocument() && !note.rect.isNull() && currentDocument()->currentPage() == note.page - 1) {
         // the click on the note painted its rectangle on this page, and the note is gone
-        view->clearSearchHighlights();
+        view->clearHighlight(note.rect, settings.zoomFactor);
     }
     refreshNotesList();
 }

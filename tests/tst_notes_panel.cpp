@@ -60,6 +60,7 @@ private slots:
     void saveChangesOfAPassageDoesNothing();
     void deleteWithoutSelection();
     void deleteAnsweredNoAndYes();
+    void deletionKeepsSearchHitsShownSince();
     void deleteTheLastNote();
     void deleteAfterTheFileChanged();
     void editAfterTheFileChanged();
@@ -352,6 +353,25 @@ void TestWindow::deleteAnsweredNoAndYes()
     QCOMPARE(window.notesList->count(), 2);
     QCOMPARE(window.notesList->item(0)->toolTip(), QStringLiteral("first..."));
     QCOMPARE(window.notesList->item(1)->toolTip(), QStringLiteral("third..."));
+}
+
+// A search hit clicked after the note has replaced the note's highlight: deleting the note leaves it painted.
+void TestWindow::deletionKeepsSearchHitsShownSince()
+{
+    const QRectF marked(100, 200, 80, 40);
+    const QRectF hit(300, 400, 60, 20);
+    writeNotes({commentRecord(1, stamp, marked, "passage", "c"), pageNoteRecord(1, stamp, "other")});
+    MainWindow window;
+    window.openDocument(book, 0);
+    window.onNoteClicked(window.notesList->item(0));
+    ViewerWidget *view = window.currentView();
+    view->setSearchHighlights({hit}, hit, window.settings.zoomFactor);
+    ModalAnswerer answerer;
+    answerer.then(ModalAnswerer::standardButton(QMessageBox::Yes));
+    window.deleteSelectedNote();
+    QCOMPARE(answerer.seen(), 1);
+    QCOMPARE(window.notesList->count(), 1);
+    QVERIFY(pixelAt(view, hit.center(), 1.0) != QColor(Qt::white));
 }
 
 void TestWindow::deleteTheLastNote()

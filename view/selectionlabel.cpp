@@ -35,6 +35,12 @@ void SelectionLabel::clearSearchHighlights()
     update();
 }
 
+void SelectionLabel::clearHighlight(const QRectF &rect)
+{
+    if (currentHighlight == rect && highlightRects == QList<QRectF> {rect})
+        clearSearchHighlights();
+}
+
 void SelectionLabel::paintEvent(QPaintEvent *event)
 {
     QLabel::paintEvent(event);

@@ -18,6 +18,8 @@ public:
     // Rectangles already in zoomed pixels; a null current rectangle means no current hit.
     void setSearchHighlights(const QList<QRectF> &rects, const QRectF &current);
     void clearSearchHighlights();
+    // Clears the highlights only when they are `rect` alone, as a note's click paints them.
+    void clearHighlight(const QRectF &rect);
     void clearSelection();
     bool hasSelection() const;
     // true from a plain press until its release: the run shown is not yet a finished selection

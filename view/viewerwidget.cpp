@@ -72,6 +72,11 @@ void ViewerWidget::clearSearchHighlights()
     label->clearSearchHighlights();
 }
 
+void ViewerWidget::clearHighlight(const QRectF &rect, double zoom)
+{
+    label->clearHighlight(scaled(rect, zoom));
+}
+
 void ViewerWidget::clearSelection()
 {
     label->clearSelection();

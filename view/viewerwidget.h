@@ -22,6 +22,8 @@ public:
     // rects and current are in page points; they are scaled by zoom to the label's pixels.
     void setSearchHighlights(const QList<QRectF> &rects, const QRectF &current, double zoom);
     void clearSearchHighlights();
+    // Takes away a note's highlight (rect in page points), but not the search hits painted since.
+    void clearHighlight(const QRectF &rect, double zoom);
     void clearSelection();
     bool hasSelection() const;
     // a drag still under way, its button held
