@@ -225,7 +225,7 @@ void MainWindow::deleteSelectedNote()
         QMessageBox::warning(
             this, QStringLiteral("Error"), QStringLiteral("Could not delete the note from the notes file."));
     } else if (ViewerWidget *view = currentView();
-               view && currentDocument() && !note.rect.isNull() && currentDocument()->currentPage() == note.page - 1) {
+               view && currentDocument() && currentDocument()->currentPage() == note.page - 1) {
         // the click on the note painted its rectangle on this page, and the note is gone
         view->clearHighlight(note.rect, settings.zoomFactor);
     }

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
+#include <iterator>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -381,14 +382,6 @@ static qsizetype editableStart(const QString &text, const Note &note)
     return QStringView(text).mid(start, bodyEnd - start) == note.comment ? start : -1;
 }
 
-// Whether the header line of the record before `offset` ends right there, its closing line feed the one at
-// `offset`. No header line holds a line feed.
-static bool headerEndsAt(const QString &text, const QList<Note> &notes, qint64 offset)
-{
-    const auto before = std::find_if(notes.cbegin(), notes.cend(), [&](const Note &n) { return n.end == offset; });
-    return before != notes.cend() && text.indexOf(QLatin1Char('\n'), before->start + 2) == offset;
-}
-
 // Whether the open file holds exactly `bytes`.
 static bool holds(QFile &file, const QByteArray &bytes)
 {
@@ -475,14 +468,16 @@ static EditResult rewriteRecord(const QString &notesPath, const Note &note, cons
         const QList<Note> present = parseNotes(content, &complete);
         if (!complete)
             return EditResult::ScanFailed;
-        const bool stillThere
-            = std::any_of(present.cbegin(), present.cend(), [&](const Note &n) { return sameRecord(n, note); });
-        if (!stillThere)
+        const auto found
+            = std::find_if(present.cbegin(), present.cend(), [&](const Note &n) { return sameRecord(n, note); });
+        if (found == present.cend())
             return EditResult::Stale;
 
         QString replacement;
         from = byteOffset(bytes, content, note.start);
-        if (!text && note.end == content.size() && headerEndsAt(content, present, note.start)) {
+        // no header line holds a line feed, so the first one after the record before is where its header ends
+        if (!text && note.end == content.size() && found != present.cbegin()
+            && content.indexOf(QLatin1Char('\n'), std::prev(found)->start + 2) == note.start) {
             // the header line before has no line feed of its own: the first of this record's two ends it, and
             // stays, or that header would no longer be one
             from = lineFeedByte(bytes, content, note.start) + 1;

@@ -163,7 +163,7 @@ private:
     // warns and returns false when the record could not be written whole
     bool appendNoteRecord(MuPdfDocument *document, const QString &record);
     // warns and returns false when the typed text, as the text of a note of `type`, would read back as
-    // more than one note
+    // more than one note, or could not be checked
     bool acceptsNoteText(const QString &text, int type);
     // the text of the kept selection as the copy and note keys see it: false without a kept selection or a
     // document, and while a new drag is under way
