@@ -1,20 +1,21 @@
 #include "notesstore.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
+#include <QThread>
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
-#include <iterator>
 
 #ifdef Q_OS_WIN
 #include <io.h>
 #else
+#include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -238,33 +239,85 @@ static bool syncToDisk(QFileDevice &file)
 #endif
 }
 
+// Whether the folder that holds `path` has its entries on the disk: a new name, or the one a rename gave,
+// lives in the folder and not in the file, and a power cut takes it until the folder is synced too. A file
+// system that cannot sync a folder (EINVAL) counts as done, as for a file.
+static bool syncFolder(const QString &path)
+{
+#ifdef Q_OS_WIN
+    // a folder cannot be opened for a sync there; NTFS journals its entries
+    Q_UNUSED(path);
+    return true;
+#else
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    ::close(fd);
+    return synced;
+#endif
+}
+
+// The file that `path` names once its links are followed, as QSaveFile follows them: the new file of an
+// edit is made beside it, and an append through a link that leads nowhere yet creates it.
+static QString followLinks(const QString &path)
+{
+    QFileInfo info(path);
+    for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.filePath();
+}
+
+enum class Opened {
+    // open, and locked where the file system has locks
+    Yes,
+    Failed,
+    // open, but another program held the lock past the wait; the file is closed again
+    Busy,
+};
+
+// Another window of this program holds the lock only while it writes and syncs one notes file, which a
+// working disk does well within this; a holder that keeps it longer is stopped or stuck, and the window,
+// which waits on its only thread, must not freeze with it.
+static constexpr int lockWaitMs = 5000;
+
 // Opens the notes file and takes the lock that every writer of this program holds while it changes the
-// file: an append around its write and sync, an edit from its last look at the file through the rename.
-// The lock belongs to the file that was opened, and a rename can put another file in its place while the
-// lock is waited for, so whoever gets it makes sure that the path still names that file, and opens the
-// path again if not. Closing the file gives the lock up.
-static bool openLocked(QFile &file, QIODevice::OpenMode mode)
+// file: an append around its write and sync, an edit from its last look at the file through the rename and
+// the sync of its folder. The lock belongs to the file that was opened, and a rename can put another file in
+// its place while the lock is waited for, so whoever gets it makes sure that the path still names that file,
+// and opens the path again if not. Closing the file gives the lock up.
+static Opened openLocked(QFile &file, QIODevice::OpenMode mode)
 {
 #ifdef Q_OS_WIN
     // no lock on Windows: there the change check alone stands between two windows
-    return file.open(mode);
+    return file.open(mode) ? Opened::Yes : Opened::Failed;
 #else
     const QByteArray nativePath = QFile::encodeName(file.fileName());
+    const QDeadlineTimer deadline(lockWaitMs);
     for (;;) {
         if (!file.open(mode))
-            return false;
+            return Opened::Failed;
         const int fd = file.handle();
         int locked;
-        do
-            locked = ::flock(fd, LOCK_EX);
-        while (locked != 0 && errno == EINTR);
+        while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK)
+                break;
+            if (deadline.hasExpired()) {
+                file.close();
+                return Opened::Busy;
+            }
+            QThread::msleep(10);
+        }
         // a file system without locks leaves the change check alone
         if (locked != 0)
-            return true;
+            return Opened::Yes;
         struct stat held, named;
         if (::fstat(fd, &held) == 0 && ::stat(nativePath.constData(), &named) == 0 && held.st_dev == named.st_dev
             && held.st_ino == named.st_ino)
-            return true;
+            return Opened::Yes;
         file.close();
     }
 #endif
@@ -272,15 +325,20 @@ static bool openLocked(QFile &file, QIODevice::OpenMode mode)
 
 bool appendRecord(const QString &notesPath, const QString &record)
 {
-    const bool existed = QFileInfo::exists(notesPath);
+    // through a link, the file that is made when there is none yet is the one it leads to
+    const QString target = followLinks(notesPath);
+    const bool existed = QFileInfo::exists(target);
     QFile file(notesPath);
     // unbuffered, so that a short write shows in the count that write() returns
-    if (!openLocked(file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered))
+    if (openLocked(file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)
+        != Opened::Yes)
         return false;
     const qint64 before = file.size();
     const QByteArray bytes = record.toUtf8();
-    // saved once it is on the disk: a power cut takes what only reached the cache
-    const bool written = file.write(bytes) == bytes.size() && file.error() == QFileDevice::NoError && syncToDisk(file);
+    // saved once it is on the disk, and so is the name of a file that it starts (or that another program made
+    // just before): a power cut takes what only reached the cache
+    const bool written = file.write(bytes) == bytes.size() && file.error() == QFileDevice::NoError && syncToDisk(file)
+        && (before > 0 || syncFolder(target));
     if (!written) {
         // take back whatever part of the record reached the file; the lock kept every other append out
         if (!file.isSequential())
@@ -292,7 +350,7 @@ bool appendRecord(const QString &notesPath, const QString &record)
         file.close();
 #endif
         if (made)
-            QFile::remove(notesPath);
+            QFile::remove(target);
         file.close();
         return false;
     }
@@ -300,11 +358,27 @@ bool appendRecord(const QString &notesPath, const QString &record)
     return true;
 }
 
-// Every field: the user changes or deletes the record that the list showed.
-static bool sameRecord(const Note &a, const Note &b)
+// Every field but the range: the record that the list showed, wherever it now stands.
+static bool sameContent(const Note &a, const Note &b)
 {
-    return a.start == b.start && a.end == b.end && a.type == b.type && a.page == b.page && a.pageText == b.pageText
-        && a.timestamp == b.timestamp && a.text == b.text && a.comment == b.comment && a.rect == b.rect;
+    return a.type == b.type && a.page == b.page && a.pageText == b.pageText && a.timestamp == b.timestamp
+        && a.text == b.text && a.comment == b.comment && a.rect == b.rect;
+}
+
+qsizetype findRecord(const QList<Note> &notes, const Note &note)
+{
+    qsizetype found = -1;
+    int elsewhere = 0;
+    for (qsizetype i = 0; i < notes.size(); ++i) {
+        if (!sameContent(notes.at(i), note))
+            continue;
+        if (notes.at(i).start == note.start && notes.at(i).end == note.end)
+            return i;
+        found = i;
+        ++elsewhere;
+    }
+    // of two copies, neither is known to be the one the reader meant
+    return elsewhere == 1 ? found : -1;
 }
 
 // The byte of the line feed at `offset` of the decoded text, or -1. The decoder neither drops nor makes
@@ -408,6 +482,8 @@ static bool overwriteFrom(QFile &file, const QByteArray &bytes, qsizetype from)
 static EditResult writeOver(
     const QString &notesPath, const QByteArray &original, const QByteArray &updated, qsizetype from)
 {
+    // what a link leads to is replaced, and its folder is the one that takes the new file
+    const QString target = followLinks(notesPath);
     // a new file renamed over the old one: a failed write or a crash leaves the old text whole
     QSaveFile file(notesPath);
     // unbuffered, since a buffered write smaller than the buffer reports success and fails only inside
@@ -424,24 +500,35 @@ static EditResult writeOver(
         // this program's other windows waiting; once it is given up they find the new file on the path. A
         // program that takes no lock and writes through a descriptor it opened before the rename writes into
         // the old file, which is no longer on the path: that cannot be helped from here.
+        // Opened for writing too, since on NFS an exclusive lock needs a descriptor that may write; a file
+        // that may not be written (the rename can still replace it) is looked at through a read-only one,
+        // which NFS does not lock, and the change check alone stands.
         QFile present(notesPath);
-        if (!openLocked(present, QIODevice::ReadOnly) || !holds(present, original)) {
+        Opened look = openLocked(present, QIODevice::ReadWrite | QIODevice::ExistingOnly);
+        if (look == Opened::Failed)
+            look = openLocked(present, QIODevice::ReadOnly);
+        if (look != Opened::Yes || !holds(present, original)) {
             file.cancelWriting();
             file.commit();
-            return EditResult::Changed;
+            // a lock held past the wait says nothing of a change, only that none could be made
+            return look == Opened::Busy ? EditResult::WriteFailed : EditResult::Changed;
         }
-        // its own sync finds nothing left to write, so the rename follows at once
+        // its own sync finds nothing left to write, so the rename follows at once. Once renamed, the new text
+        // is on the path whatever follows; an unsynced folder can still give the old file back after a power
+        // cut, so that is no Done. The lock is kept until then, so that no other window reports a record
+        // saved in a file whose name can still go.
         const bool renamed = file.commit();
+        const bool done = renamed && syncFolder(target);
         present.close();
-        return renamed ? EditResult::Done : EditResult::WriteFailed;
+        return done ? EditResult::Done : EditResult::WriteFailed;
     }
-    if (QFileInfo(QFileInfo(notesPath).absolutePath()).isWritable())
+    if (QFileInfo(QFileInfo(target).absolutePath()).isWritable())
         return EditResult::WriteFailed;
 
     // the folder takes no new file, so there is none to rename: the file itself is written over, from the
     // first byte that changes, and given its old bytes back when that fails part-way
     QFile in(notesPath);
-    if (!openLocked(in, QIODevice::ReadWrite | QIODevice::Unbuffered))
+    if (openLocked(in, QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered) != Opened::Yes)
         return EditResult::WriteFailed;
     if (!holds(in, original))
         return EditResult::Changed;
@@ -453,8 +540,8 @@ static EditResult writeOver(
 }
 
 // Replaces the record's bytes, from its start or, when `text` is given, from the start of its comment's or
-// note's text, up to its end, if the file still holds that very record there.
-static EditResult rewriteRecord(const QString &notesPath, const Note &note, const QString *text)
+// note's text, up to its end, if the file still holds that very record (findRecord).
+static EditResult rewriteRecord(const QString &notesPath, const Note &listed, const QString *text)
 {
     QByteArray bytes;
     if (!readNotesBytes(notesPath, &bytes))
@@ -468,16 +555,16 @@ static EditResult rewriteRecord(const QString &notesPath, const Note &note, cons
         const QList<Note> present = parseNotes(content, &complete);
         if (!complete)
             return EditResult::ScanFailed;
-        const auto found
-            = std::find_if(present.cbegin(), present.cend(), [&](const Note &n) { return sameRecord(n, note); });
-        if (found == present.cend())
+        const qsizetype found = findRecord(present, listed);
+        if (found < 0)
             return EditResult::Stale;
+        const Note &note = present.at(found);
 
         QString replacement;
         from = byteOffset(bytes, content, note.start);
         // no header line holds a line feed, so the first one after the record before is where its header ends
-        if (!text && note.end == content.size() && found != present.cbegin()
-            && content.indexOf(QLatin1Char('\n'), std::prev(found)->start + 2) == note.start) {
+        if (!text && note.end == content.size() && found > 0
+            && content.indexOf(QLatin1Char('\n'), present.at(found - 1).start + 2) == note.start) {
             // the header line before has no line feed of its own: the first of this record's two ends it, and
             // stays, or that header would no longer be one
             from = lineFeedByte(bytes, content, note.start) + 1;

@@ -4,6 +4,16 @@
 #include <QFile>
 #include <QString>
 
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
 // File access for the notes tests, byte for byte, without the text mode that the program uses.
 
 // the timestamp of every record a test writes itself
@@ -33,3 +43,59 @@ inline QByteArray readBytes(const QString &path)
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
 }
+
+#ifdef Q_OS_UNIX
+// Another program that holds the exclusive lock on a file, as a second window stopped or stuck inside its
+// write does: from its construction until `milliseconds` have passed or it is released. A forked child, so
+// that the lock is another process's; it makes only system calls before it exits.
+class LockHolder
+{
+public:
+    LockHolder(const QString &path, int milliseconds)
+    {
+        const QByteArray nativePath = QFile::encodeName(path);
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        if (::pipe(stop) != 0) {
+            ::close(ready[0]);
+            ::close(ready[1]);
+            return;
+        }
+        child = ::fork();
+        if (child == 0) {
+            ::close(ready[0]);
+            ::close(stop[1]);
+            const int fd = ::open(nativePath.constData(), O_RDWR);
+            const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0;
+            if (::write(ready[1], &held, 1) == 1 && held) {
+                pollfd released {stop[0], POLLIN, 0};
+                ::poll(&released, 1, milliseconds);
+            }
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        ::close(stop[0]);
+        char held = 0;
+        holding = child > 0 && ::read(ready[0], &held, 1) == 1 && held;
+        ::close(ready[0]);
+    }
+    ~LockHolder() { release(); }
+    LockHolder(const LockHolder &) = delete;
+    LockHolder &operator=(const LockHolder &) = delete;
+
+    bool isHolding() const { return holding; }
+    void release()
+    {
+        if (stop[1] >= 0)
+            ::close(std::exchange(stop[1], -1));
+        if (child > 0)
+            ::waitpid(std::exchange(child, -1), nullptr, 0);
+    }
+
+private:
+    int stop[2] = {-1, -1};
+    pid_t child = -1;
+    bool holding = false;
+};
+#endif

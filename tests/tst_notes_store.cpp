@@ -6,7 +6,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,6 +19,7 @@
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -31,6 +34,10 @@
 static std::function<void(int fd)> afterSync;
 // While not 0, every sync fails with this error, as on a disk that fails or a file system that cannot sync.
 static int syncError = 0;
+// The same for the syncs of a folder alone.
+static int folderSyncError = 0;
+// Runs at every sync of a folder, before it is made.
+static std::function<void()> onFolderSync;
 
 static int synced(int fd, long result)
 {
@@ -45,14 +52,46 @@ static int synced(int fd, long result)
     return int(result);
 }
 
+static bool isFolder(int fd)
+{
+    struct stat st;
+    return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 extern "C" int fsync(int fd)
 {
+    if (isFolder(fd)) {
+        if (onFolderSync)
+            onFolderSync();
+        const int error = syncError ? syncError : folderSyncError;
+        if (error) {
+            errno = error;
+            return -1;
+        }
+        return int(syscall(SYS_fsync, fd));
+    }
     return synced(fd, syncError ? 0 : syscall(SYS_fsync, fd));
 }
 
 extern "C" int fdatasync(int fd)
 {
     return synced(fd, syncError ? 0 : syscall(SYS_fdatasync, fd));
+}
+
+// While set, flock() keeps the rule of Linux's NFS client, which emulates it with a byte-range lock: an
+// exclusive lock needs a descriptor open for writing, and one open only for reading gets EBADF. The
+// refusals are counted.
+static bool locksAsOnNfs = false;
+static int refusedLocks = 0;
+
+extern "C" int flock(int fd, int operation)
+{
+    if (locksAsOnNfs && (operation & LOCK_EX) && (fcntl(fd, F_GETFL) & O_ACCMODE) == O_RDONLY) {
+        ++refusedLocks;
+        errno = EBADF;
+        return -1;
+    }
+    return int(syscall(SYS_flock, fd, operation));
 }
 
 // Appends as a second window on the same book does, past the toolkit, so that nothing of this process
@@ -66,6 +105,58 @@ static bool appendAsAnotherProgram(const QByteArray &nativePath, const QByteArra
     return appended;
 }
 #endif
+
+// What a write to the notes file at `path` meets while it lives, as the table rows name it: "disk fails" or
+// "cannot sync" (every sync fails with EIO or EINVAL), "folder fails" or "folder cannot sync" (the same for
+// the sync of a folder alone), "disk full" (no room past the file's present size and a few bytes),
+// "locked" or "locked briefly" (another process holds the file's lock for longer than a writer waits, or for
+// a second), or "" for nothing.
+class Trouble
+{
+public:
+    explicit Trouble(const QString &what, const QString &path)
+    {
+        if (what.isEmpty())
+            return;
+#ifdef Q_OS_LINUX
+        if (what == QLatin1String("disk fails"))
+            syncError = EIO;
+        else if (what == QLatin1String("cannot sync"))
+            syncError = EINVAL;
+        else if (what == QLatin1String("folder fails"))
+            folderSyncError = EIO;
+        else if (what == QLatin1String("folder cannot sync"))
+            folderSyncError = EINVAL;
+        else if (what == QLatin1String("locked") || what == QLatin1String("locked briefly"))
+            holder.emplace(path, what == QLatin1String("locked") ? 30000 : 1000);
+#endif
+        if (what == QLatin1String("disk full"))
+            limit.emplace(QFileInfo(path).size() + 10);
+        ready = (holder && holder->isHolding()) || (limit && limit->isActive()) || syncError || folderSyncError;
+    }
+    ~Trouble()
+    {
+#ifdef Q_OS_LINUX
+        syncError = 0;
+        folderSyncError = 0;
+#endif
+    }
+    Trouble(const Trouble &) = delete;
+    Trouble &operator=(const Trouble &) = delete;
+
+    // false when the trouble named could not be made here
+    bool isReady(const QString &what) const
+    {
+        return what.isEmpty() || ready;
+    }
+
+private:
+#ifdef Q_OS_UNIX
+    std::optional<LockHolder> holder;
+#endif
+    std::optional<WriteLimit> limit;
+    bool ready = false;
+};
 
 using namespace NotesStore;
 
@@ -160,8 +251,8 @@ private slots:
     void appendToMissingFolderFails();
     void failedAppendIsCutBack();
     void failedAppendOfNewFileLeavesNoFile();
-    void unsyncedAppendIsTakenBack_data();
-    void unsyncedAppendIsTakenBack();
+    void appendIsSavedOrTakenBack_data();
+    void appendIsSavedOrTakenBack();
     void appendToFullDeviceFails();
 
     void mangledInputs();
@@ -552,13 +643,26 @@ void TestNotesStore::replaceAndRemove_data()
     QTest::addColumn<int>("records");
     QTest::addColumn<int>("target");
     QTest::addColumn<bool>("remove");
+    // as Trouble takes it
+    QTest::addColumn<QString>("trouble");
+    QTest::addColumn<EditResult>("result");
 
-    QTest::newRow("remove the only record") << QString() << 1 << 0 << true;
-    QTest::newRow("remove the only record after a preamble") << QStringLiteral("mine\n") << 1 << 0 << true;
-    QTest::newRow("remove the middle one") << QStringLiteral("mine\n") << 3 << 1 << true;
-    QTest::newRow("remove the last one") << QString() << 3 << 2 << true;
-    QTest::newRow("replace the first one") << QStringLiteral("mine\n\n") << 3 << 0 << false;
-    QTest::newRow("replace the last one") << QString() << 2 << 1 << false;
+    QTest::newRow("remove the only record") << QString() << 1 << 0 << true << "" << EditResult::Done;
+    QTest::newRow("remove the only record after a preamble")
+        << QStringLiteral("mine\n") << 1 << 0 << true << "" << EditResult::Done;
+    QTest::newRow("remove the middle one") << QStringLiteral("mine\n") << 3 << 1 << true << "" << EditResult::Done;
+    QTest::newRow("remove the last one") << QString() << 3 << 2 << true << "" << EditResult::Done;
+    QTest::newRow("replace the first one") << QStringLiteral("mine\n\n") << 3 << 0 << false << "" << EditResult::Done;
+    QTest::newRow("replace the last one") << QString() << 2 << 1 << false << "" << EditResult::Done;
+    // the new file is on the path, but its name may still go with a power cut: not done
+    QTest::newRow("remove the middle one, the folder's sync fails")
+        << QString() << 3 << 1 << true << "folder fails" << EditResult::WriteFailed;
+    QTest::newRow("replace the last one, a folder that cannot sync")
+        << QString() << 2 << 1 << false << "folder cannot sync" << EditResult::Done;
+    QTest::newRow("replace the first one, locked for a second by another program")
+        << QString() << 3 << 0 << false << "locked briefly" << EditResult::Done;
+    QTest::newRow("replace the first one, locked by another program past the wait")
+        << QString() << 3 << 0 << false << "locked" << EditResult::WriteFailed;
 }
 
 void TestNotesStore::replaceAndRemove()
@@ -567,6 +671,8 @@ void TestNotesStore::replaceAndRemove()
     QFETCH(int, records);
     QFETCH(int, target);
     QFETCH(bool, remove);
+    QFETCH(QString, trouble);
+    QFETCH(EditResult, result);
 
     // the comment or the page note's text of record i
     auto record = [](int i, const QString &text) {
@@ -577,19 +683,42 @@ void TestNotesStore::replaceAndRemove()
     for (int i = 0; i < records; ++i)
         parts.append(record(i, (i % 2 ? QStringLiteral("note %1") : QStringLiteral("comment %1")).arg(i)));
     const QString path = dir.filePath(QStringLiteral("edit_NOTES.txt"));
-    QVERIFY(writeBytes(path, (preamble + parts.join(QString())).toUtf8()));
-
-    const QList<Note> before = parseNotesFile(path);
-    QCOMPARE(before.size(), records);
-    const EditResult result = remove ? removeRecord(path, before.at(target))
-                                     : replaceNoteText(path, before.at(target), QStringLiteral("edited"));
-    QCOMPARE(result, EditResult::Done);
-
+    const QString old = preamble + parts.join(QString());
+    QVERIFY(writeBytes(path, old.toUtf8()));
     if (remove)
         parts.removeAt(target);
     else
         parts[target] = record(target, QStringLiteral("edited"));
-    QCOMPARE(QString::fromUtf8(readBytes(path)), preamble + parts.join(QString()));
+    const QString changed = preamble + parts.join(QString());
+
+    const QList<Note> before = parseNotesFile(path);
+    QCOMPARE(before.size(), records);
+    EditResult got;
+#ifdef Q_OS_LINUX
+    // what the path held whenever its folder was synced
+    QByteArrayList namedAtFolderSync;
+    onFolderSync = [&] { namedAtFolderSync.append(readBytes(path)); };
+#endif
+    {
+        Trouble met(trouble, path);
+        if (!met.isReady(trouble))
+            QSKIP("that trouble cannot be made here");
+        got = remove ? removeRecord(path, before.at(target))
+                     : replaceNoteText(path, before.at(target), QStringLiteral("edited"));
+    }
+#ifdef Q_OS_LINUX
+    onFolderSync = nullptr;
+#endif
+    QCOMPARE(got, result);
+    const bool renamed = result == EditResult::Done || trouble == QLatin1String("folder fails");
+    QCOMPARE(QString::fromUtf8(readBytes(path)), renamed ? changed : old);
+#ifdef Q_OS_LINUX
+    // done only once the rename itself is on the disk
+    if (renamed)
+        QVERIFY(namedAtFolderSync.contains(changed.toUtf8()));
+#endif
+    const QStringList leftovers = QDir(dir.path()).entryList({QStringLiteral("edit_NOTES.txt*")}, QDir::Files);
+    QCOMPARE(leftovers, QStringList {QStringLiteral("edit_NOTES.txt")});
 }
 
 void TestNotesStore::byteOrderMarkDoesNotShiftOffsets()
@@ -610,20 +739,28 @@ void TestNotesStore::byteOrderMarkDoesNotShiftOffsets()
 void TestNotesStore::staleRecordIsLeftAlone_data()
 {
     QTest::addColumn<QByteArray>("changed");
+    // the record only moved, and stands once in the file: it is edited and deleted where it now is
+    QTest::addColumn<bool>("moved");
     const QString a = passageRecord(1, stamp, QRectF(1, 2, 3, 4), QStringLiteral("alpha"));
     const QString b = commentRecord(2, stamp, QRectF(1, 2, 3, 4), QStringLiteral("beta"), QStringLiteral("c"));
-    QTest::newRow("text put before it") << (QStringLiteral("added\n") + a + b).toUtf8();
+    QTest::newRow("text put before it") << (QStringLiteral("added\n") + a + b).toUtf8() << true;
     QTest::newRow("its text changed")
-        << (a + QString(b).replace(QStringLiteral("beta"), QStringLiteral("bets"))).toUtf8();
+        << (a + QString(b).replace(QStringLiteral("beta"), QStringLiteral("bets"))).toUtf8() << false;
     QTest::newRow("its timestamp changed")
-        << (a + QString(b).replace(stamp, QStringLiteral("2030-01-01T00:00:00"))).toUtf8();
-    QTest::newRow("a record before it removed") << b.toUtf8();
-    QTest::newRow("emptied") << QByteArray();
+        << (a + QString(b).replace(stamp, QStringLiteral("2030-01-01T00:00:00"))).toUtf8() << false;
+    QTest::newRow("a record before it removed") << b.toUtf8() << true;
+    QTest::newRow("a record before it made longer") << (a + QStringLiteral(" and more") + b).toUtf8() << true;
+    QTest::newRow("moved, and there twice") << (QStringLiteral("added\n") + a + b + b).toUtf8() << false;
+    QTest::newRow("moved, and its comment changed")
+        << (QStringLiteral("added\n") + a + QString(b).replace(QStringLiteral(" c"), QStringLiteral(" d"))).toUtf8()
+        << false;
+    QTest::newRow("emptied") << QByteArray() << false;
 }
 
 void TestNotesStore::staleRecordIsLeftAlone()
 {
     QFETCH(QByteArray, changed);
+    QFETCH(bool, moved);
     const QString a = passageRecord(1, stamp, QRectF(1, 2, 3, 4), QStringLiteral("alpha"));
     const QString b = commentRecord(2, stamp, QRectF(1, 2, 3, 4), QStringLiteral("beta"), QStringLiteral("c"));
     const QString path = dir.filePath(QStringLiteral("stale_NOTES.txt"));
@@ -633,10 +770,15 @@ void TestNotesStore::staleRecordIsLeftAlone()
 
     // another program rewrites the file after the list was built
     QVERIFY(writeBytes(path, changed));
-    QCOMPARE(removeRecord(path, parsed.at(1)), EditResult::Stale);
-    QCOMPARE(readBytes(path), changed);
-    QCOMPARE(replaceNoteText(path, parsed.at(1), QStringLiteral("x")), EditResult::Stale);
-    QCOMPARE(readBytes(path), changed);
+    const QByteArray bBytes = b.toUtf8();
+    const QByteArray edited
+        = commentRecord(2, stamp, QRectF(1, 2, 3, 4), QStringLiteral("beta"), QStringLiteral("x")).toUtf8();
+    const qsizetype at = changed.lastIndexOf(bBytes);
+    QCOMPARE(removeRecord(path, parsed.at(1)), moved ? EditResult::Done : EditResult::Stale);
+    QCOMPARE(readBytes(path), moved ? QByteArray(changed).remove(at, bBytes.size()) : changed);
+    QVERIFY(writeBytes(path, changed));
+    QCOMPARE(replaceNoteText(path, parsed.at(1), QStringLiteral("x")), moved ? EditResult::Done : EditResult::Stale);
+    QCOMPARE(readBytes(path), moved ? QByteArray(changed).replace(at, bBytes.size(), edited) : changed);
 
     QVERIFY(QFile::remove(path));
     QCOMPARE(removeRecord(path, parsed.at(1)), EditResult::OpenFailed);
@@ -1014,12 +1156,16 @@ void TestNotesStore::twoWindowsLoseNothing_data()
     // what each of the two processes does, as writeAsOneWindow takes it
     QTest::addColumn<QString>("other");
     QTest::addColumn<QString>("own");
+    // flock() as Linux's NFS client has it
+    QTest::addColumn<bool>("nfs");
     QTest::newRow("appends against edits and deletions") << "append"
-                                                         << "edit delete";
+                                                         << "edit delete" << false;
     QTest::newRow("appends against edits") << "append"
-                                           << "edit";
+                                           << "edit" << false;
     QTest::newRow("edits and deletions on both sides") << "edit delete"
-                                                       << "edit delete";
+                                                       << "edit delete" << false;
+    QTest::newRow("appends against edits and deletions, locks as on NFS") << "append"
+                                                                          << "edit delete" << true;
 }
 
 // Two windows of this program, each in its own process, on one book: whatever either was told was saved,
@@ -1031,6 +1177,11 @@ void TestNotesStore::twoWindowsLoseNothing()
 #else
     QFETCH(QString, other);
     QFETCH(QString, own);
+    QFETCH(bool, nfs);
+    // the forked window keeps the same rule
+    locksAsOnNfs = nfs;
+    refusedLocks = 0;
+    auto backToLocalLocks = qScopeGuard([] { locksAsOnNfs = false; });
     const QString path = dir.filePath(QStringLiteral("two_NOTES.txt"));
     QString text;
     QStringList ours, theirs;
@@ -1070,6 +1221,8 @@ void TestNotesStore::twoWindowsLoseNothing()
     // both had their turns, so the file was really shared
     QVERIFY(ownDone > 0);
     QVERIFY(otherDone > 0);
+    // every writer here took its lock where an append can take one
+    QCOMPARE(refusedLocks, 0);
     QString now;
     QVERIFY(readNotesText(path, &now));
     bool complete = false;
@@ -1094,14 +1247,19 @@ void TestNotesStore::folderWithoutNewFiles_data()
     QTest::addColumn<EditResult>("result");
     // the length of the second note's text, which decides how large the file is
     QTest::addColumn<int>("tailLength");
-    QTest::newRow("deletion") << true << false << 0 << EditResult::Done << 20000;
-    QTest::newRow("edit") << false << false << 0 << EditResult::Done << 20000;
-    QTest::newRow("edit, disk full") << false << true << 0 << EditResult::WriteFailed << 20000;
+    // changed through a link to it that lies in a folder that takes new files
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("deletion") << true << false << 0 << EditResult::Done << 20000 << false;
+    QTest::newRow("edit") << false << false << 0 << EditResult::Done << 20000 << false;
+    QTest::newRow("edit, disk full") << false << true << 0 << EditResult::WriteFailed << 20000 << false;
     // smaller than a write buffer, old file and new text alike
-    QTest::newRow("edit of a small file, disk full") << false << true << 0 << EditResult::WriteFailed << 200;
-    QTest::newRow("edit, the disk fails") << false << false << EIO << EditResult::WriteFailed << 20000;
-    QTest::newRow("deletion, the disk fails") << true << false << EIO << EditResult::WriteFailed << 20000;
-    QTest::newRow("edit, file system that cannot sync") << false << false << EINVAL << EditResult::Done << 20000;
+    QTest::newRow("edit of a small file, disk full") << false << true << 0 << EditResult::WriteFailed << 200 << false;
+    QTest::newRow("edit, the disk fails") << false << false << EIO << EditResult::WriteFailed << 20000 << false;
+    QTest::newRow("deletion, the disk fails") << true << false << EIO << EditResult::WriteFailed << 20000 << false;
+    QTest::newRow("edit, file system that cannot sync")
+        << false << false << EINVAL << EditResult::Done << 20000 << false;
+    QTest::newRow("deletion through a link") << true << false << 0 << EditResult::Done << 20000 << true;
+    QTest::newRow("edit through a link") << false << false << 0 << EditResult::Done << 20000 << true;
 }
 
 // A notes file that may be written, in a folder that takes no new file, so no new file can replace it.
@@ -1112,6 +1270,7 @@ void TestNotesStore::folderWithoutNewFiles()
     QFETCH(int, syncFails);
     QFETCH(EditResult, result);
     QFETCH(int, tailLength);
+    QFETCH(bool, throughLink);
     QTemporaryDir root;
     QVERIFY(QDir(root.path()).mkpath(QStringLiteral("shut")));
     const QString folder = root.filePath(QStringLiteral("shut"));
@@ -1133,6 +1292,12 @@ void TestNotesStore::folderWithoutNewFiles()
         QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther
             | QFile::WriteOther));
     QVERIFY(QFile::setPermissions(folder, shut));
+    // the link's own folder takes new files, the ordinary user's too
+    const QString link = root.filePath(QStringLiteral("link_NOTES.txt"));
+    if (throughLink) {
+        QVERIFY(QFile::link(QStringLiteral("shut/shut_NOTES.txt"), link));
+        QVERIFY(QFile::setPermissions(root.path(), open | QFile::WriteGroup | QFile::WriteOther));
+    }
 
     EditResult got;
     bool asOrdinaryUser;
@@ -1150,8 +1315,9 @@ void TestNotesStore::folderWithoutNewFiles()
         if (syncFails)
             QSKIP("the sync fails through the C library's sync calls");
 #endif
-        got = remove ? removeRecord(path, notes.at(0))
-                     : replaceNoteText(path, notes.at(0), QString(added, QLatin1Char('n')));
+        const QString changed = throughLink ? link : path;
+        got = remove ? removeRecord(changed, notes.at(0))
+                     : replaceNoteText(changed, notes.at(0), QString(added, QLatin1Char('n')));
 #ifdef Q_OS_LINUX
         syncError = 0;
 #endif
@@ -1163,6 +1329,8 @@ void TestNotesStore::folderWithoutNewFiles()
 
     QCOMPARE(got, result);
     QCOMPARE(entries, QStringList {QStringLiteral("shut_NOTES.txt")});
+    if (throughLink)
+        QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(path).absoluteFilePath());
     QByteArray expected = old;
     if (result == EditResult::Done)
         expected = (QStringLiteral("heading\n")
@@ -1219,41 +1387,71 @@ void TestNotesStore::failedAppendOfNewFileLeavesNoFile()
     QVERIFY(!QFile::exists(path));
 }
 
-void TestNotesStore::unsyncedAppendIsTakenBack_data()
+void TestNotesStore::appendIsSavedOrTakenBack_data()
 {
     QTest::addColumn<bool>("existing");
-    QTest::addColumn<int>("error");
+    // appended through a link to where the file is, or is made
+    QTest::addColumn<bool>("throughLink");
+    // as Trouble takes it
+    QTest::addColumn<QString>("trouble");
     QTest::addColumn<bool>("appended");
-    QTest::newRow("to a file, the disk fails") << true << EIO << false;
-    QTest::newRow("new file, the disk fails") << false << EIO << false;
-    QTest::newRow("file system that cannot sync") << true << EINVAL << true;
+    QTest::newRow("to a file, the disk fails") << true << false << "disk fails" << false;
+    QTest::newRow("new file, the disk fails") << false << false << "disk fails" << false;
+    QTest::newRow("file system that cannot sync") << true << false << "cannot sync" << true;
+    QTest::newRow("new file") << false << false << "" << true;
+    QTest::newRow("new file, its folder's sync fails") << false << false << "folder fails" << false;
+    QTest::newRow("new file, a folder that cannot sync") << false << false << "folder cannot sync" << true;
+    QTest::newRow("to a file locked by another program past the wait") << true << false << "locked" << false;
+    QTest::newRow("to a file locked for a second by another program") << true << false << "locked briefly" << true;
+    QTest::newRow("new file through a link") << false << true << "" << true;
+    QTest::newRow("new file through a link, disk full") << false << true << "disk full" << false;
 }
 
-// A record that does not reach the disk is not saved: it goes again, and the file keeps its old bytes.
-void TestNotesStore::unsyncedAppendIsTakenBack()
+// A record is saved once it is on the disk, and the name of a file it starts with it; one that is not goes
+// again, and the file keeps its old bytes, or is not there.
+void TestNotesStore::appendIsSavedOrTakenBack()
 {
 #ifndef Q_OS_LINUX
     QSKIP("the sync fails through the C library's sync calls");
 #else
     QFETCH(bool, existing);
-    QFETCH(int, error);
+    QFETCH(bool, throughLink);
+    QFETCH(QString, trouble);
     QFETCH(bool, appended);
-    const QString path = dir.filePath(QStringLiteral("unsynced_NOTES.txt"));
+    QTemporaryDir root;
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("target")));
+    const QString file = root.filePath(QStringLiteral("target/unsynced_NOTES.txt"));
+    const QString link = root.filePath(QStringLiteral("unsynced_NOTES.txt"));
+    if (throughLink)
+        QVERIFY(QFile::link(QStringLiteral("target/unsynced_NOTES.txt"), link));
     const QByteArray old = pageNoteRecord(1, stamp, QStringLiteral("kept")).toUtf8();
-    QFile::remove(path);
     if (existing)
-        QVERIFY(writeBytes(path, old));
-    const QString record = pageNoteRecord(2, stamp, QStringLiteral("new"));
-    syncError = error;
-    const bool result = appendRecord(path, record);
-    syncError = 0;
+        QVERIFY(writeBytes(file, old));
+    const QByteArray record = pageNoteRecord(2, stamp, QStringLiteral("new")).toUtf8();
+    const QByteArray saved = (existing ? old : QByteArray()) + record;
+    bool namedWhenSynced = false;
+    onFolderSync = [&] { namedWhenSynced = namedWhenSynced || readBytes(file) == saved; };
+    bool result;
+    {
+        Trouble met(trouble, file);
+        if (!met.isReady(trouble))
+            QSKIP("that trouble cannot be made here");
+        result = appendRecord(throughLink ? link : file, QString::fromUtf8(record));
+    }
+    onFolderSync = nullptr;
     QCOMPARE(result, appended);
     if (appended)
-        QCOMPARE(readBytes(path), old + record.toUtf8());
+        QCOMPARE(readBytes(file), saved);
     else if (existing)
-        QCOMPARE(readBytes(path), old);
+        QCOMPARE(readBytes(file), old);
     else
-        QVERIFY(!QFile::exists(path));
+        QVERIFY(!QFile::exists(file));
+    // a new file's name is in its folder, which goes to the disk with it
+    if (appended && !existing)
+        QVERIFY(namedWhenSynced);
+    // the link is the reader's, whatever became of the append
+    if (throughLink)
+        QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(file).absoluteFilePath());
 #endif
 }
 
