@@ -203,6 +203,21 @@ void MainWindow::saveNoteChanges()
     noteEditor->show();
     if (dockShown)
         notesDock->show();
+    // a note still in the file stays chosen under the typed text, which a click on it would replace, so
+    // that a second press saves it on purpose
+    QList<Note> listed;
+    listed.reserve(notesList->count());
+    for (int i = 0; i < notesList->count(); ++i) {
+        Note shown;
+        if (noteOfItem(notesList->item(i), &shown))
+            listed.append(shown);
+    }
+    const qsizetype still = listed.size() == notesList->count() ? NotesStore::findRecord(listed, note) : -1;
+    if (still >= 0) {
+        selectedNoteItem = notesList->item(int(still));
+        notesList->setCurrentItem(selectedNoteItem);
+        saveNoteButton->show();
+    }
 }
 
 void MainWindow::deleteSelectedNote()

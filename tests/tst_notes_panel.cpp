@@ -62,7 +62,9 @@ private slots:
     void deleteAnsweredNoAndYes();
     void deletionKeepsSearchHitsShownSince();
     void deleteTheLastNote();
+    void deleteAfterTheFileChanged_data();
     void deleteAfterTheFileChanged();
+    void editAfterTheFileChanged_data();
     void editAfterTheFileChanged();
     void failedChangeIsSaid_data();
     void failedChangeIsSaid();
@@ -391,44 +393,91 @@ void TestWindow::deleteTheLastNote()
     QVERIFY(!window.notesAction->isEnabled());
 }
 
+// What another window or editor made of the file after the list was built, from the records "first" and
+// "second" of the list: the one clicked, "second", only moved, or is changed or there twice.
+static void fileChangedElsewhere_data()
+{
+    QTest::addColumn<QString>("changed");
+    QTest::addColumn<bool>("moved");
+    const QString first = passageRecord(1, stamp, QRectF(1, 2, 3, 4), "first");
+    const QString second = pageNoteRecord(2, stamp, "second");
+    QTest::newRow("text put before it") << "added by hand\n" + first + second << true;
+    QTest::newRow("a record before it removed") << second << true;
+    QTest::newRow("a record before it made longer") << first + " and more" + second << true;
+    QTest::newRow("its text changed") << first + pageNoteRecord(2, stamp, "second, changed elsewhere") << false;
+    QTest::newRow("moved, and there twice") << "added by hand\n" + first + second + second << false;
+}
+
+void TestWindow::deleteAfterTheFileChanged_data()
+{
+    fileChangedElsewhere_data();
+}
+
 void TestWindow::deleteAfterTheFileChanged()
 {
+    QFETCH(QString, changed);
+    QFETCH(bool, moved);
     writeNotes({passageRecord(1, stamp, QRectF(1, 2, 3, 4), "first"), pageNoteRecord(2, stamp, "second")});
     MainWindow window;
     window.openDocument(book, 0);
     window.onNoteClicked(window.notesList->item(1));
 
-    // another editor adds a line at the top after the list was built
-    const QByteArray changed = "added by hand\n" + records.join(QString()).toUtf8();
-    QVERIFY(writeBytes(notesPath, changed));
+    QVERIFY(writeBytes(notesPath, changed.toUtf8()));
     ModalAnswerer answerer;
     answerer.then(ModalAnswerer::standardButton(QMessageBox::Yes));
     window.deleteSelectedNote();
-    QCOMPARE(readBytes(notesPath), changed);
-    QCOMPARE(answerer.titles, (QStringList {QStringLiteral("Delete Note"), QStringLiteral("Error")}));
-    QCOMPARE(answerer.texts.last(), QStringLiteral("Could not delete the note from the notes file."));
+    const QList<Note> left = parseNotesFile(notesPath);
+    if (moved) {
+        // gone from where it now stands, and everything else kept
+        QCOMPARE(answerer.titles, QStringList {QStringLiteral("Delete Note")});
+        QCOMPARE(QString::fromUtf8(readBytes(notesPath)), QString(changed).remove(records.at(1)));
+    } else {
+        QCOMPARE(QString::fromUtf8(readBytes(notesPath)), changed);
+        QCOMPARE(answerer.titles, (QStringList {QStringLiteral("Delete Note"), QStringLiteral("Error")}));
+        QCOMPARE(answerer.texts.last(), QStringLiteral("Could not delete the note from the notes file."));
+    }
     // the list now describes the file as it is
-    QCOMPARE(window.notesList->count(), 2);
-    QCOMPARE(window.notesList->item(1)->data(Qt::UserRole).value<Note>().start,
-        qint64(QByteArray("added by hand\n").size() + records.at(0).size()));
+    QCOMPARE(window.notesList->count(), left.size());
+    for (int i = 0; i < left.size(); ++i)
+        QCOMPARE(window.notesList->item(i)->data(Qt::UserRole).value<Note>().start, left.at(i).start);
+}
+
+void TestWindow::editAfterTheFileChanged_data()
+{
+    fileChangedElsewhere_data();
 }
 
 void TestWindow::editAfterTheFileChanged()
 {
-    writeNotes({pageNoteRecord(1, stamp, "first"), pageNoteRecord(2, stamp, "second")});
+    QFETCH(QString, changed);
+    QFETCH(bool, moved);
+    writeNotes({passageRecord(1, stamp, QRectF(1, 2, 3, 4), "first"), pageNoteRecord(2, stamp, "second")});
     MainWindow window;
     window.openDocument(book, 0);
-    window.onNoteClicked(window.notesList->item(0));
-    const QByteArray changed = pageNoteRecord(1, stamp, "first, changed elsewhere").toUtf8();
-    QVERIFY(writeBytes(notesPath, changed));
+    window.show();
+    window.notesDock->show();
+    window.onNoteClicked(window.notesList->item(1));
+    QVERIFY(writeBytes(notesPath, changed.toUtf8()));
     window.noteEditor->setPlainText(QStringLiteral("mine"));
     ModalAnswerer answerer;
     window.saveNoteChanges();
-    QCOMPARE(readBytes(notesPath), changed);
+    if (moved) {
+        QCOMPARE(answerer.seen(), 0);
+        QCOMPARE(QString::fromUtf8(readBytes(notesPath)),
+            QString(changed).replace(records.at(1), pageNoteRecord(2, stamp, "mine")));
+        QVERIFY(window.noteEditor->isHidden());
+        return;
+    }
+    QCOMPARE(QString::fromUtf8(readBytes(notesPath)), changed);
     QCOMPARE(answerer.titles, QStringList {QStringLiteral("Error")});
     QCOMPARE(answerer.texts, QStringList {QStringLiteral("Could not save the change to the notes file.")});
-    QCOMPARE(window.notesList->count(), 1);
+    QCOMPARE(window.notesList->count(), parseNotesFile(notesPath).size());
+    // the note the text was typed for is not there as it was: the text stays to be copied, with nothing that
+    // would save it over another note
+    QVERIFY(window.noteEditor->isVisible());
     QCOMPARE(window.noteEditor->toPlainText(), QStringLiteral("mine"));
+    QVERIFY(window.saveNoteButton->isHidden());
+    QVERIFY(window.selectedNoteItem == nullptr);
 }
 
 void TestWindow::failedChangeIsSaid_data()
@@ -493,13 +542,26 @@ void TestWindow::failedChangeIsSaid()
 
     // the list shows the file as it now is
     QCOMPARE(window.notesList->count(), diskFull ? 2 : 0);
-    QVERIFY(window.selectedNoteItem == nullptr);
-    if (!remove) {
-        // the text stays in view, to be copied
-        QVERIFY(window.notesDock->isVisible());
-        QVERIFY(window.noteEditor->isVisible());
-        QCOMPARE(window.noteEditor->toPlainText(), typed);
+    if (remove || !diskFull)
+        QVERIFY(window.selectedNoteItem == nullptr);
+    if (remove)
+        return;
+    // the text stays in view, to be copied
+    QVERIFY(window.notesDock->isVisible());
+    QVERIFY(window.noteEditor->isVisible());
+    QCOMPARE(window.noteEditor->toPlainText(), typed);
+    if (!diskFull) {
+        QVERIFY(window.saveNoteButton->isHidden());
+        return;
     }
+    // the note is still in the file: it stays chosen, under the typed text, and a second press saves it
+    QVERIFY(window.selectedNoteItem == window.notesList->item(0));
+    QVERIFY(window.notesList->currentItem() == window.selectedNoteItem);
+    QVERIFY(window.saveNoteButton->isVisible());
+    window.saveNoteChanges();
+    QCOMPARE(answerer.seen(), 1);
+    records[0] = pageNoteRecord(1, stamp, typed);
+    QCOMPARE(QString::fromUtf8(readBytes(notesPath)), records.join(QString()));
 }
 
 void TestWindow::headerShapedLineIsRefused_data()
