@@ -109,4 +109,35 @@ e2e_focus
 e2e_key ctrl+q
 e2e_wait_exit || fail "the program exited with $?"
 cmp -s "$NOTES" "$E2E_DIR/notes.before" || fail "the notes file changed: $(stat -c %s "$NOTES") bytes"
+
+# Another program holds the notes file's lock and does not let go (a second window stopped inside its
+# write): a page note waits a few seconds for it, then gives the "Error" warning and comes back in its
+# dialog, and the file keeps its bytes.
+printf '\n\nPage 1 NOTE (2024-05-06T07:08:09)\nkept' >"$NOTES"
+cp "$NOTES" "$E2E_DIR/notes.before"
+# this script is the other program: it holds the lock through a descriptor that the program does not get
+exec 8<>"$NOTES"
+flock -x 8
+e2e_start_app "$E2E_DIR/book.pdf" 8>&-
+e2e_key ctrl+k
+e2e_wait_dialog "Add Page Note"
+xdotool type --delay 5 "while the lock is held"
+read -r okx oky < <(e2e_dialog_buttons "$DIALOG" | head -n1)
+[ -n "${oky:-}" ] || fail "the page note dialog shows no buttons"
+xdotool mousemove "$okx" "$oky" click 1
+e2e_wait_for 15 "the Error warning while another program holds the lock" shown_or_ended Error
+kill -0 "$APP_PID" 2>/dev/null || fail "the program ended while another program held the lock"
+e2e_wait_dialog "Error"
+cmp -s "$NOTES" "$E2E_DIR/notes.before" || fail "the notes file changed while another program held the lock"
+e2e_key Return
+e2e_wait_dialog "Add Page Note"
+e2e_key ctrl+a ctrl+c
+back=$(timeout 5 xclip -o -selection clipboard 2>/dev/null || true)
+[ "$back" = "while the lock is held" ] || fail "the dialog came back with '$back'"
+e2e_key Escape
+exec 8>&-
+e2e_focus
+e2e_key ctrl+q
+e2e_wait_exit || fail "the program exited with $?"
+cmp -s "$NOTES" "$E2E_DIR/notes.before" || fail "the notes file changed: $(stat -c %s "$NOTES") bytes"
 echo "e2e notes: passed"
