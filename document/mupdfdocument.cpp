@@ -1,6 +1,9 @@
 #include "mupdfdocument.h"
 
 #include <QDebug>
+#include <QtGlobal>
+
+#include <limits>
 
 #include <mupdf/fitz.h>
 
@@ -102,6 +105,64 @@ QSizeF MuPdfDocument::pageSize(int page) const
     return size;
 }
 
+namespace {
+
+// The pixel bounds of the pixmap that fz_new_pixmap_from_page makes of a page so bounded at zoom z.
+fz_irect pixmapBox(const fz_rect &bounds, float z)
+{
+    return fz_round_rect(fz_transform_rect(bounds, fz_scale(z, z)));
+}
+
+qint64 rgbBytes(const fz_irect &box)
+{
+    // fz_round_rect keeps the corners within +-2^24, so each side fits an int and their product a qint64
+    return (qint64(box.x1) - box.x0) * (qint64(box.y1) - box.y0) * 3;
+}
+
+} // namespace
+
+double MuPdfDocument::zoomWithinLimit(int page, double zoom) const
+{
+    float high = static_cast<float>(zoom);
+    if (!doc || page < 0 || page >= numPages || !(high > 0))
+        return zoom;
+
+    fz_page *pg = nullptr;
+    fz_rect bounds = fz_empty_rect;
+    bool bounded = false;
+    fz_var(pg);
+    fz_var(bounds);
+    fz_var(bounded);
+    fz_try(ctx)
+    {
+        pg = fz_load_page(ctx, doc, page);
+        bounds = fz_bound_page(ctx, pg);
+        bounded = true;
+    }
+    fz_catch(ctx)
+    {
+        // no word here: the render that follows meets the same page and reports it
+    }
+    fz_drop_page(ctx, pg);
+    if (!bounded || rgbBytes(pixmapBox(bounds, high)) <= maxPageImageBytes)
+        return zoom;
+
+    // halving between a zoom that fits and one that does not, in the float that the page is drawn at,
+    // until no float lies between them
+    high = qMin(high, std::numeric_limits<float>::max());
+    float low = 0;
+    for (;;) {
+        const float middle = low + (high - low) / 2;
+        if (!(middle > low && middle < high))
+            break;
+        if (rgbBytes(pixmapBox(bounds, middle)) <= maxPageImageBytes)
+            low = middle;
+        else
+            high = middle;
+    }
+    return low;
+}
+
 QImage MuPdfDocument::renderCurrentPage(double zoom, bool invert) const
 {
     if (!doc || pageIndex < 0 || pageIndex >= numPages)
@@ -119,15 +180,12 @@ QImage MuPdfDocument::renderCurrentPage(double zoom, bool invert) const
         pg = fz_load_page(ctx, doc, pageIndex);
         const float z = static_cast<float>(zoom);
         const fz_matrix ctm = fz_scale(z, z);
-        // the pixmap's bounds as fz_new_pixmap_from_page takes them, checked before anything is allocated:
-        // a zoom or page far too large would otherwise try to take gigabytes at once
-        const fz_irect box = fz_round_rect(fz_transform_rect(fz_bound_page(ctx, pg), ctm));
-        // fz_round_rect keeps the corners within +-2^24, so each side fits an int and their product a qint64
-        const qint64 width = qint64(box.x1) - box.x0;
-        const qint64 height = qint64(box.y1) - box.y0;
-        if (width * height * 3 > maxPageImageBytes)
+        // checked before anything is allocated: a zoom or page far too large would otherwise try to take
+        // gigabytes at once
+        const fz_irect box = pixmapBox(fz_bound_page(ctx, pg), z);
+        if (rgbBytes(box) > maxPageImageBytes)
             fz_throw(ctx, FZ_ERROR_GENERIC, "a page image of %d x %d pixels is over the limit of %d MiB",
-                static_cast<int>(width), static_cast<int>(height), static_cast<int>(maxPageImageBytes >> 20));
+                box.x1 - box.x0, box.y1 - box.y0, static_cast<int>(maxPageImageBytes >> 20));
         pix = fz_new_pixmap_from_page(ctx, pg, ctm, fz_device_rgb(ctx), 0);
         if (invert) {
             // a failed inversion costs only the inversion: the page is still delivered

@@ -51,6 +51,10 @@ public:
 
     QSizeF pageSize(int page) const;
     QImage renderCurrentPage(double zoom, bool invert) const;
+    // The zoom to draw the page at for the zoom chosen: that zoom, or the largest below it at which the page
+    // image stays within maxPageImageBytes. Worked out from the page's bounds alone, so every render of the
+    // page at one chosen zoom gives the same.
+    double zoomWithinLimit(int page, double zoom) const;
     // Boxes of every character of the page, in zoomed pixels, in structured-text order.
     QList<QRectF> charRects(int page, double zoom) const;
     // The text of the characters first to last (indices into charRects) of the current page, joined as

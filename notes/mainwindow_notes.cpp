@@ -164,7 +164,7 @@ void MainWindow::onNoteClicked(QListWidgetItem *item)
         return;
     view->clearSearchHighlights();
     if (!note.rect.isNull())
-        view->setSearchHighlights({note.rect}, note.rect, settings.zoomFactor);
+        view->setSearchHighlights({note.rect}, note.rect, pageZoom);
 
     // plain text both ways, so a note that looks like markup is kept as typed
     if (note.type == NoteType::Comment || note.type == NoteType::PageNote) {
@@ -242,7 +242,7 @@ void MainWindow::deleteSelectedNote()
     } else if (ViewerWidget *view = currentView();
                view && currentDocument() && currentDocument()->currentPage() == note.page - 1) {
         // the click on the note painted its rectangle on this page, and the note is gone
-        view->clearHighlight(note.rect, settings.zoomFactor);
+        view->clearHighlight(note.rect, pageZoom);
     }
     refreshNotesList();
 }

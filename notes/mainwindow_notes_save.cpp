@@ -16,7 +16,7 @@
 
 QRectF MainWindow::selectionInPagePoints() const
 {
-    const double zoom = settings.zoomFactor;
+    const double zoom = pageZoom;
     return QRectF(double(selectionRect.x()) / zoom, double(selectionRect.y()) / zoom,
         double(selectionRect.width()) / zoom, double(selectionRect.height()) / zoom);
 }

@@ -1,12 +1,15 @@
 #include "appsettings.h"
 #include "mainwindow.h"
 #include "mupdfdocument.h"
+#include "note.h"
 #include "notesstore.h"
 #include "pdfbuilder.h"
 #include "viewerwidget.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QDebug>
 #include <QFile>
 #include <QFileInfo>
 #include <QInputDialog>
@@ -51,8 +54,8 @@ private slots:
     void zoomSteps();
     void zoomStepsAtTheBounds_data();
     void zoomStepsAtTheBounds();
-    void pageOverTheRenderLimitShowsNothing_data();
-    void pageOverTheRenderLimitShowsNothing();
+    void pageOverTheRenderLimitIsDrawnSmaller_data();
+    void pageOverTheRenderLimitIsDrawnSmaller();
     void zoomDialog_data();
     void zoomDialog();
     void zoomLabelBeyondIntRange_data();
@@ -355,21 +358,29 @@ void TestWindow::zoomStepsAtTheBounds()
     QCOMPARE(window.zoomLabel->text(), QStringLiteral("Zoom: %1%").arg(qint64(expected * 100.0)));
 }
 
-void TestWindow::pageOverTheRenderLimitShowsNothing_data()
+void TestWindow::pageOverTheRenderLimitIsDrawnSmaller_data()
 {
     QTest::addColumn<double>("zoom");
     QTest::addColumn<double>("side");
+    QTest::addColumn<bool>("afterLetter");
+    QTest::addColumn<QSize>("imageSize");
     QTest::addColumn<QString>("zoomText");
 
-    // 512 MiB of RGB pixels is the most a page image may take
-    QTest::newRow("letter at 5000 %") << 50.0 << 0.0 << QStringLiteral("Zoom: 5000%");
-    QTest::newRow("poster page at 100 %") << 1.0 << 14400.0 << QStringLiteral("Zoom: 100%");
+    // 512 MiB of RGB pixels is the most a page image may take: a square page is drawn 13377 pixels a side,
+    // since 13377² × 3 bytes fit and 13378² × 3 do not
+    QTest::newRow("letter at 5000 %") << 50.0 << 0.0 << false << QSize(11759, 15218) << QStringLiteral("Zoom: 1921%");
+    QTest::newRow("poster page at 100 %")
+        << 1.0 << 14400.0 << false << QSize(13377, 13377) << QStringLiteral("Zoom: 92%");
+    QTest::newRow("drawing of 15000 pt after a letter, at 100 %")
+        << 1.0 << 15000.0 << true << QSize(13377, 13377) << QStringLiteral("Zoom: 89%");
 }
 
-void TestWindow::pageOverTheRenderLimitShowsNothing()
+void TestWindow::pageOverTheRenderLimitIsDrawnSmaller()
 {
     QFETCH(double, zoom);
     QFETCH(double, side);
+    QFETCH(bool, afterLetter);
+    QFETCH(QSize, imageSize);
     QFETCH(QString, zoomText);
 
     MainWindow window;
@@ -378,33 +389,92 @@ void TestWindow::pageOverTheRenderLimitShowsNothing()
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     window.settings.zoomFactor = zoom;
     PdfBuilder pdf;
-    if (side > 0)
-        pdf.addTextPage({QStringLiteral("A poster")}, side, side);
-    else
+    if (afterLetter)
         pdf.addTextPage({QStringLiteral("A letter")});
-    const QString path = dir.filePath(QStringLiteral("limit.pdf"));
+    const QString text = side > 0 ? QStringLiteral("A poster") : QStringLiteral("A letter");
+    if (side > 0)
+        pdf.addTextPage({text}, side, side);
+    else
+        pdf.addTextPage({text});
+    // a book of its own, for a notes file of its own
+    const QString path = dir.filePath(QStringLiteral("limit-%1-%2.pdf").arg(side).arg(zoom));
     QVERIFY(pdf.write(path));
 
-    // both renders of an open, the tab change's and the open's own, are refused
-    const QRegularExpression refused(QStringLiteral("^Error rendering page 0 : .*over the limit of 512 MiB"));
-    QTest::ignoreMessage(QtWarningMsg, refused);
-    QTest::ignoreMessage(QtWarningMsg, refused);
+    QTest::failOnWarning(QRegularExpression(QStringLiteral("^Error rendering page")));
     window.openDocument(path, 0);
     QCOMPARE(window.documents.size(), 1);
-    QVERIFY(shownImage(window).isNull());
-    QVERIFY(window.pageCache.isEmpty());
-    QCOMPARE(window.pageLabel->text(), QStringLiteral("Page 1 of 1"));
-    QCOMPARE(window.zoomLabel->text(), zoomText);
-
-    // the way back: a step out, or a fit, shows the page again
-    QMetaObject::invokeMethod(&window, side > 0 ? "fitToWindow" : "zoomOut");
+    MuPdfDocument *document = window.documents.first();
+    if (afterLetter) {
+        QCOMPARE(shownImage(window).size(), QSize(612, 792));
+        window.nextPage();
+    }
+    const int page = document->currentPage();
     const QImage shown = shownImage(window);
-    QVERIFY(!shown.isNull());
-    // the fit stops at 10 %, short of the viewport
-    if (side > 0)
-        QCOMPARE(shown.size(), QSize(1440, 1440));
-    else
-        QCOMPARE(shown.size(), QSize(6120, 7920));
+    QCOMPARE(shown.size(), imageSize);
+    QCOMPARE(window.pageLabel->text(), QStringLiteral("Page %1 of %1").arg(page + 1));
+    QCOMPARE(window.zoomLabel->text(), zoomText);
+    // the chosen zoom stays for the other pages, and the zoom dialog starts from it
+    QVERIFY(window.settings.zoomFactor == zoom);
+    PromptSeen seen;
+    answerPrompt(&seen, -1);
+    QMetaObject::invokeMethod(&window, "promptForZoomLevel");
+    QCOMPARE(seen.value, qMin(int(zoom * 100), 1000));
+
+    // a drag across the ink of the line, as the reader sees it, selects that line and saves where it lies
+    // on the page, in points
+    const QImage corner
+        = shown.copy(QRect(0, 0, 3000, 3000).intersected(shown.rect())).convertToFormat(QImage::Format_RGB32);
+    QRect ink;
+    for (int y = 0; y < corner.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(corner.constScanLine(y));
+        for (int x = 0; x < corner.width(); ++x) {
+            if (qGray(line[x]) < 128)
+                ink = ink.united(QRect(x, y, 1, 1));
+        }
+    }
+    QVERIFY(!ink.isEmpty());
+    QWidget *label = window.currentView()->widget();
+    const QPoint from(ink.left() + 1, ink.center().y());
+    const QPoint to(ink.right() - 1, ink.center().y());
+    QTest::mousePress(label, Qt::LeftButton, {}, from);
+    QTest::mouseMove(label, to);
+    QTest::mouseRelease(label, Qt::LeftButton, {}, to);
+    QVERIFY(window.copyAction->isEnabled());
+    window.copyAction->trigger();
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+
+    // where the line's characters lie in points, as the document gives them unzoomed
+    QRectF inPoints;
+    for (const QRectF &box : document->charRects(page, 1.0))
+        inPoints = inPoints.united(box);
+    window.onSavePassageShortcut();
+    const QList<Note> notes = window.parseNotesFile(window.findNotesFile(path));
+    QCOMPARE(notes.size(), 1);
+    QCOMPARE(notes.first().text, text);
+    QCOMPARE(notes.first().page, page + 1);
+    const QRectF saved = notes.first().rect;
+    // a pixel of rounding at the drawn zoom is little more than a point
+    QString apart;
+    QDebug(&apart) << "saved" << saved << "the line" << inPoints;
+    QVERIFY2(qAbs(saved.left() - inPoints.left()) < 1.5 && qAbs(saved.top() - inPoints.top()) < 1.5
+            && qAbs(saved.right() - inPoints.right()) < 1.5 && qAbs(saved.bottom() - inPoints.bottom()) < 1.5,
+        qPrintable(apart));
+
+    if (afterLetter) {
+        window.prevPage();
+        QCOMPARE(shownImage(window).size(), QSize(612, 792));
+        QCOMPARE(window.zoomLabel->text(), QStringLiteral("Zoom: 100%"));
+        return;
+    }
+    // a step out, or a fit, works from the chosen zoom; the fit stops at 10 %, short of the viewport
+    QMetaObject::invokeMethod(&window, side > 0 ? "fitToWindow" : "zoomOut");
+    if (side > 0) {
+        QCOMPARE(shownImage(window).size(), QSize(int(side / 10), int(side / 10)));
+        QCOMPARE(window.zoomLabel->text(), QStringLiteral("Zoom: 10%"));
+    } else {
+        QCOMPARE(shownImage(window).size(), QSize(6120, 7920));
+        QCOMPARE(window.zoomLabel->text(), QStringLiteral("Zoom: 1000%"));
+    }
 }
 
 void TestWindow::zoomDialog_data()
@@ -433,8 +503,6 @@ void TestWindow::zoomDialog()
     MainWindow window;
     openShown(window, 2);
     window.settings.zoomFactor = factor;
-    if (factor > 1000)
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^Error rendering page 0 : ")));
     window.renderActivePage();
     // a stale entry: every change of the zoom must empty the whole cache
     window.pageCache.insert(QStringLiteral("other"), new QImage(4, 4, QImage::Format_RGB888), 48);
@@ -474,7 +542,8 @@ void TestWindow::zoomLabelBeyondIntRange()
 
     MainWindow window;
     openShown(window, 1);
-    window.settings.zoomFactor = factor;
+    // the label shows the zoom the page is drawn at
+    window.pageZoom = factor;
     window.updateStatusBar();
     QCOMPARE(window.zoomLabel->text(), label);
 }

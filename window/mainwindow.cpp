@@ -53,6 +53,7 @@ MainWindow::MainWindow(QWidget *parent)
     , exitAction(nullptr)
     , selectionFirst(-1)
     , selectionLast(-1)
+    , pageZoom(1.0)
     , moving(false)
     , resizing(false)
     , resizeEdges(0)
@@ -182,6 +183,9 @@ void MainWindow::renderActivePage()
         return;
     const int page = document->currentPage();
     view->setPageNumber(page);
+    // a page too large for the chosen zoom is drawn at the largest zoom the limit allows, and its boxes,
+    // highlights and status go by that zoom; worked out anew each time, so a cache hit agrees with the miss
+    pageZoom = document->zoomWithinLimit(page, settings.zoomFactor);
 
     // one arg() call, so a '%' followed by digits inside the path is never taken for a placeholder
     const QString key = QStringLiteral("%1:%2:%3:%4")
@@ -190,9 +194,9 @@ void MainWindow::renderActivePage()
 
     if (const QImage *cached = pageCache.object(key)) {
         view->setImage(*cached);
-        view->setCharRects(document->charRects(page, settings.zoomFactor));
+        view->setCharRects(document->charRects(page, pageZoom));
     } else {
-        const QImage image = document->renderCurrentPage(settings.zoomFactor, settings.invertPageColors);
+        const QImage image = document->renderCurrentPage(pageZoom, settings.invertPageColors);
         if (image.isNull()) {
             view->setImage(image);
             // the boxes of the page shown before would let a drag over the empty view select text of
@@ -201,7 +205,7 @@ void MainWindow::renderActivePage()
         } else {
             pageCache.insert(key, new QImage(image), image.sizeInBytes());
             view->setImage(image);
-            view->setCharRects(document->charRects(page, settings.zoomFactor));
+            view->setCharRects(document->charRects(page, pageZoom));
         }
     }
 

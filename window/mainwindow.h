@@ -135,8 +135,8 @@ private:
     // navigation and status bar
     void updateStatusBar();
     void updateNavigationButtons();
-    // the zoom as a percentage cut toward zero
-    double zoomPercent() const;
+    // a zoom factor as a percentage cut toward zero
+    static double zoomPercent(double zoom);
 
     // search and outline docks
     void createSearchDock();
@@ -211,6 +211,9 @@ private:
     // its character boxes, first to last, -1 with no selection; the copied and saved text is theirs
     int selectionFirst;
     int selectionLast;
+    // the zoom the current page is drawn at: the chosen one, or less where its image would be over the
+    // document's limit; the view's boxes, highlights and the kept selection are in pixels of this zoom
+    double pageZoom;
     QRect resizeStartGeometry;
     bool moving;
     // press offset while moving, global press point while resizing

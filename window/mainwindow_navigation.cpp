@@ -48,7 +48,8 @@ void MainWindow::promptForZoomLevel()
 {
     if (!currentDocument())
         return;
-    const double percent = zoomPercent();
+    // the chosen zoom, also while the page is drawn at less
+    const double percent = zoomPercent(settings.zoomFactor);
     // beyond the int range the dialog's own clamp to 10..1000 gives the same start value
     const int shown = percent >= INT_MAX ? INT_MAX : percent <= INT_MIN ? INT_MIN : static_cast<int>(percent);
     bool ok = false;
@@ -141,13 +142,13 @@ void MainWindow::updateStatusBar()
         return;
     }
     pageLabel->setText(QStringLiteral("Page %1 of %2").arg(document->currentPage() + 1).arg(document->pageCount()));
-    zoomLabel->setText(QStringLiteral("Zoom: %1%").arg(QString::number(zoomPercent(), 'f', 0)));
+    zoomLabel->setText(QStringLiteral("Zoom: %1%").arg(QString::number(zoomPercent(pageZoom), 'f', 0)));
 }
 
-double MainWindow::zoomPercent() const
+double MainWindow::zoomPercent(double zoom)
 {
     // adding 0.0 turns the -0 of a small negative factor into 0
-    return std::trunc(settings.zoomFactor * 100.0) + 0.0;
+    return std::trunc(zoom * 100.0) + 0.0;
 }
 
 void MainWindow::updateNavigationButtons()

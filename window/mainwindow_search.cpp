@@ -183,7 +183,7 @@ void MainWindow::highlightSearchHits(const SearchResult &hit, ViewerWidget *view
             break;
         rects.append(listed.rect);
     }
-    view->setSearchHighlights(rects, hit.rect, settings.zoomFactor);
+    view->setSearchHighlights(rects, hit.rect, pageZoom);
 }
 
 void MainWindow::findNextSearchResult()
