@@ -12,6 +12,8 @@ packages=(
     xvfb xauth xdotool imagemagick xclip
     # a window manager with its own record of the normal size, for restoring from maximised
     icewm
+    # a window manager that places windows and takes them into its frame before placing it, for the first show
+    openbox
     # DejaVu has no Chinese, Japanese or Korean glyphs: without a second font the panels show a
     # book's CJK titles as empty boxes
     fonts-dejavu-core fonts-wqy-microhei

@@ -14,6 +14,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QSettings>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -22,6 +23,8 @@
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
+
+#include <memory>
 
 // Counts the presses of one key that reach the object it watches; the modifiers arrive as presses of their own.
 class KeyCounter : public QObject
@@ -72,6 +75,42 @@ protected:
 private:
     QWidget *window;
     QSize maximisedSize;
+};
+
+// A window manager that, as openbox does on the way between full screen and maximised, reports the window normal
+// for a moment before it reports the state asked for.
+class NormalPassingManager : public QObject
+{
+public:
+    explicit NormalPassingManager(QWidget *window)
+        : window(window)
+    {
+        qApp->installEventFilter(this);
+    }
+    // both reports have reached the window
+    bool done() const { return reports == 2; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        QWindow *handle = window->windowHandle();
+        if (watched != handle || event->type() != QEvent::WindowStateChange)
+            return false;
+        if (asked) {
+            ++reports;
+            return false;
+        }
+        asked = handle->windowStates();
+        handle->setWindowStates(Qt::WindowNoState);
+        handle->setWindowStates(asked);
+        // the toolkit's own report of the state asked for gives way to the two
+        return true;
+    }
+
+private:
+    QWidget *window;
+    Qt::WindowStates asked;
+    int reports = 0;
 };
 
 class TestWindow : public QObject
@@ -535,21 +574,24 @@ void TestWindow::titleBarDoubleClickTogglesMaximised()
 void TestWindow::restoreGivesBackNormalGeometry_data()
 {
     QTest::addColumn<QString>("leave");
+    QTest::addColumn<bool>("passingNormal");
     QTest::addColumn<QString>("back");
 
-    QTest::newRow("maximise button twice") << "button"
-                                           << "button";
-    QTest::newRow("title-bar double-click twice") << "double-click"
-                                                  << "double-click";
-    QTest::newRow("F11 twice from maximised") << "button"
-                                              << "F11 F11";
-    QTest::newRow("full screen and back") << "F11"
-                                          << "F11";
+    QTest::newRow("maximise button twice") << "button" << false << "button";
+    QTest::newRow("title-bar double-click twice") << "double-click" << false << "double-click";
+    QTest::newRow("F11 twice from maximised") << "button" << false << "F11 F11";
+    QTest::newRow("full screen and back") << "F11" << false << "F11";
+    // the passing normal state comes on the last step of the way out
+    QTest::newRow("full screen, then maximised through a passing normal") << "F11 button" << true << "button";
+    QTest::newRow("maximised, then full screen through a passing normal") << "button F11" << true << "F11";
+    QTest::newRow("the manager maximises and restores") << "manager" << false << "manager";
+    QTest::newRow("the manager maximises, the button restores") << "manager" << false << "button";
 }
 
 void TestWindow::restoreGivesBackNormalGeometry()
 {
     QFETCH(QString, leave);
+    QFETCH(bool, passingNormal);
     QFETCH(QString, back);
 
     MainWindow window;
@@ -570,11 +612,31 @@ void TestWindow::restoreGivesBackNormalGeometry()
             maximize->click();
         else if (how == QLatin1String("double-click"))
             QTest::mouseDClick(window.titleBar, Qt::LeftButton, Qt::NoModifier, QPoint(200, 16));
-        else
+        else if (how == QLatin1String("F11"))
             QTest::keyClick(&window, Qt::Key_F11);
+        else if (window.isMaximized())
+            window.windowHandle()->setWindowStates(Qt::WindowNoState);
+        else {
+            // as icewm does: resized, then moved, and only then reported maximised
+            const QRect area = window.screen()->availableGeometry();
+            window.windowHandle()->resize(area.size());
+            window.windowHandle()->setPosition(area.topLeft());
+            window.windowHandle()->setWindowStates(Qt::WindowMaximized);
+        }
     };
-    step(leave);
-    QTRY_VERIFY(window.isMaximized() || window.isFullScreen());
+    const QStringList leaveSteps = leave.split(QLatin1Char(' '));
+    for (const QString &how : leaveSteps) {
+        std::unique_ptr<NormalPassingManager> passing;
+        if (passingNormal && &how == &leaveSteps.last())
+            passing = std::make_unique<NormalPassingManager>(&window);
+        step(how);
+        if (passing)
+            QTRY_VERIFY(passing->done());
+        QTRY_VERIFY(window.isMaximized() || window.isFullScreen());
+        // the window system's reports of one step come in before the next, as between two keys of a reader
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(window.isFullScreen(), leaveSteps.last() == QLatin1String("F11"));
     QTRY_VERIFY(window.minimumSize() != normalMinimum);
     const QSize maximisedSize = window.size();
     QVERIFY(maximisedSize != normal.size());

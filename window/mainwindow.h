@@ -45,6 +45,7 @@ public:
     ~MainWindow() override;
 
     void openDocument(const QString &path, int page);
+    void setVisible(bool visible) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -105,6 +106,8 @@ private:
     void createActions();
     void createTitleBar();
     void toggleMaximized();
+    // keeps or gives back the normal geometry as the window state changes, asked for by the program or not
+    void followWindowState(bool fromWindowManager);
     // a mouse event as the window receives it, before any child: hovers and presses in the edge bands, the
     // resize they start, and the end of a drag; true when it was taken
     bool edgeMouseEvent(QMouseEvent *event);
@@ -223,6 +226,11 @@ private:
     int resizeEdges;
     // kept from the last maximise or full screen until the window is normal again; null otherwise
     QRect normalGeometryToRestore;
+    // the maximised or full-screen state last asked for until the window manager reports it; none otherwise
+    Qt::WindowStates requestedState;
+    // the geometry at the last move or resize while normal, and the one before the last change of size
+    QRect lastNormalGeometry;
+    QRect normalGeometryBeforeResize;
     bool firstShow;
     fz_context *ctx;
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
@@ -69,6 +70,31 @@ void MainWindow::toggleMaximized()
     }
 }
 
+void MainWindow::followWindowState(bool fromWindowManager)
+{
+    const Qt::WindowStates shown = Qt::WindowMaximized | Qt::WindowFullScreen;
+    if (!fromWindowManager)
+        requestedState = windowState() & shown;
+    if (windowState() & shown) {
+        // A manager that maximises the window by itself (icewm's Alt+F10) resizes it, moves it and only then
+        // says so, while the toolkit takes the geometry the window has then as its normal one. The window's
+        // own record goes back to before the resize that made it cover the work area.
+        if (!normalGeometryToRestore.isValid()) {
+            normalGeometryToRestore = lastNormalGeometry.contains(screen()->availableGeometry())
+                ? normalGeometryBeforeResize
+                : lastNormalGeometry;
+        }
+        return;
+    }
+    // A minimum size that changes while the window is maximised or full screen (the status bar hides its size
+    // grip, a label grows) reaches the window manager with the size the window has then, and some managers keep
+    // that as the size to restore to. Whoever brings the window back to normal, it gets the one it left. On its
+    // way between full screen and maximised openbox reports the window normal for a moment: that restores
+    // nothing, or the manager drops the state asked for.
+    if (!(windowState() & Qt::WindowMinimized) && !requestedState && normalGeometryToRestore.isValid())
+        setGeometry(std::exchange(normalGeometryToRestore, QRect()));
+}
+
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The window's own delivery comes before any child sees the event, whatever their mouse tracking: the
@@ -95,12 +121,20 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     }
     switch (event->type()) {
     case QEvent::WindowStateChange:
-        // A minimum size that changes while the window is maximised or full screen (the status bar hides its size
-        // grip, a label grows) reaches the window manager with the size the window has then, and some managers
-        // keep that as the size to restore to. Whoever brings the window back to normal, it gets the one it left.
-        if (watched == this && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))
-            && normalGeometryToRestore.isValid()) {
-            setGeometry(std::exchange(normalGeometryToRestore, QRect()));
+        if (watched == windowHandle() && event->spontaneous()) {
+            // the window manager's report, which the widget hears of only when it differs from what was asked
+            if ((windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == requestedState)
+                requestedState = {};
+        } else if (watched == this) {
+            followWindowState(event->spontaneous());
+        }
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        if (watched == this && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
+            if (size() != lastNormalGeometry.size())
+                normalGeometryBeforeResize = lastNormalGeometry;
+            lastNormalGeometry = geometry();
         }
         break;
     case QEvent::MouseButtonDblClick:

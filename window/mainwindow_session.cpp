@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QList>
 #include <QRect>
 #include <QScreen>
@@ -19,6 +20,9 @@ void MainWindow::applySettings()
 {
     settings.load();
     applyTheme();
+    // the window takes its minimum size from its layout only once it is polished and laid out
+    ensurePolished();
+    layout()->activate();
     resize(settings.windowSize);
     // A file from a larger screen or from a monitor that is gone would put the window out of reach. The size
     // the window took, bounded by its minimum, is the one to place; the record keeps what the file said.
@@ -28,17 +32,30 @@ void MainWindow::applySettings()
     const QScreen *primary = QGuiApplication::primaryScreen();
     const QRect placed = AppSettings::placeWithinScreens(
         QRect(settings.windowPosition, size()), availableAreas, primary ? primary->availableGeometry() : QRect());
-    resize(placed.size());
-    move(placed.topLeft());
+    setGeometry(placed);
     statusBar->setVisible(settings.isStatusBarVisible);
     statusBarAction->setChecked(settings.isStatusBarVisible);
     invertAction->setChecked(settings.invertPageColors);
     updateFavoritesMenu();
-    // after the normal geometry, so that restoring the window returns to it
+    // after the normal geometry, so that restoring the window returns to it; the show that follows maps it
+    // maximised
     if (settings.isMaximized) {
         normalGeometryToRestore = normalGeometry();
-        showMaximized();
+        setWindowState(windowState() | Qt::WindowMaximized);
     }
+}
+
+void MainWindow::setVisible(bool visible)
+{
+    // The toolkit creates the native window at the start of the first show. A geometry set after that, in the
+    // show event, goes to the X server as a request whose answer the toolkit reads only once the window is
+    // mapped; openbox has by then put the window into a frame not yet placed, and the toolkit believes the
+    // window at 0,0, and sends menus there, until it next moves or resizes. A move to where the toolkit
+    // already believes the window, 0,0, sends nothing at all, and the manager places the window itself.
+    // Given before the native window exists, the geometry is created with it and announced as the window's own.
+    if (visible && firstShow && !isVisible())
+        applySettings();
+    QMainWindow::setVisible(visible);
 }
 
 void MainWindow::showEvent(QShowEvent *event)
@@ -47,7 +64,6 @@ void MainWindow::showEvent(QShowEvent *event)
     if (!firstShow)
         return;
     firstShow = false;
-    applySettings();
     updateRecentFilesMenu();
     // runs in the first event loop, after main has opened the command-line document
     QTimer::singleShot(0, this, &MainWindow::restoreLastTabs);

@@ -57,6 +57,20 @@ e2e_start_wm() {
     e2e_wait_for 10 "$1 to manage the screen" sh -c 'xprop -root _NET_SUPPORTING_WM_CHECK | grep -q "window id"'
 }
 
+# Ends the window manager that e2e_start_wm started, so that another can take the screen.
+e2e_stop_wm() {
+    kill "$WM_PID"
+    wait "$WM_PID" || true
+    WM_PID=
+    # the property outlives its manager and would announce the next one before it is there
+    xprop -root -remove _NET_SUPPORTING_WM_CHECK
+}
+
+# The window's _NET_WM_STATE as the manager keeps it, e.g. "_NET_WM_STATE_MAXIMIZED_VERT, ...", or "".
+e2e_wm_state() {
+    xprop -id "$WINDOW" _NET_WM_STATE | sed -n 's/^_NET_WM_STATE(ATOM) = //p'
+}
+
 # Starts the program with the given arguments and waits for its window; sets WINDOW.
 e2e_start_app() {
     QT_QPA_PLATFORM=xcb "$TINDREL" "$@" >"$E2E_DIR/app.log" 2>&1 &

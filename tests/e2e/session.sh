@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The real binary, closed with Ctrl+Q after paging, writes settings.ini; started again it reopens
 # the same tabs at the same pages in the same place. Under a window manager, leaving the maximised state
-# gives back that place, and a place from a larger screen is brought into reach.
+# gives back that place, and a place from a larger screen is brought into reach. Under icewm and openbox.
 source "$(dirname "$0")/lib.sh"
 
 SETTINGS="$E2E_DIR/bin/settings.ini"
@@ -92,6 +92,16 @@ e2e_key F11
 wait_at "0 0 1280 1024 " "full screen"
 e2e_key F11
 wait_at "$normal" "back from full screen by F11"
+# icewm's own maximise resizes and moves the window before it says so; its own restore, and the title bar's,
+# still give back the normal geometry
+e2e_key alt+F10
+e2e_wait_for 10 "icewm's own maximise" maximised
+e2e_key alt+F5
+wait_at "$normal" "restored by icewm after its own maximise"
+e2e_key alt+F10
+e2e_wait_for 10 "icewm's own maximise again" maximised
+double_click_title 0 0 "$AW"
+wait_at "$normal" "restored by a double-click after icewm's own maximise"
 e2e_key ctrl+q
 e2e_wait_exit || fail "the run under icewm exited with $?"
 grep -q "^size=@Size($W $H)$" "$SETTINGS" || fail "under icewm the stored size is not $W $H: $(cat "$SETTINGS")"
@@ -106,5 +116,76 @@ double_click_title 0 0 "$AW"
 wait_at "$((AW - 600)) $((AH - 400)) 600 400 " "restored from a maximised start with a position beyond the screen"
 e2e_key ctrl+q
 e2e_wait_exit || fail "the maximised start under icewm exited with $?"
+
+# Under openbox, which places a window that brings no position of its own, and takes a new window into its
+# frame before it places the frame. The program knows where its window is from the first show: the main
+# menu opens under its button, 10,31 into the window.
+e2e_stop_wm
+e2e_start_wm openbox
+rm -f "$SETTINGS"
+e2e_start_app
+read -r X Y W H < <(e2e_geometry)
+[ "$X" -gt 0 ] && [ "$Y" -gt 0 ] || fail "under openbox the first window is not placed centred: $X $Y $W $H"
+xdotool mousemove $((X + 12)) $((Y + 16))
+sleep 0.3
+xdotool click 1
+menu_at() {
+    local id
+    for id in $(xdotool search --onlyvisible --class tindrel 2>/dev/null); do
+        [ "$id" = "$WINDOW" ] || { xdotool getwindowgeometry --shell "$id" | awk -F= '/^(X|Y)=/{printf "%s ", $2} END{print ""}'; return; }
+    done
+    return 1
+}
+e2e_wait_for 5 "the main menu to open" menu_at
+read -r MX MY < <(menu_at)
+[ "$((MX - X)) $((MY - Y))" = "10 31" ] || fail "under openbox the main menu opens at $MX,$MY for a window at $X,$Y"
+e2e_key Escape
+e2e_key ctrl+q
+e2e_wait_exit || fail "the first run under openbox exited with $?"
+
+# a stored 0,0 that fits is the window's own, not left to openbox to centre
+printf '[Window]\nisMaximized=false\nposition=@Point(0 0)\nsize=@Size(600 400)\n' >"$SETTINGS"
+e2e_start_app
+wait_at "0 0 600 400 " "under openbox with a stored 0,0"
+e2e_key ctrl+q
+e2e_wait_exit || fail "the run under openbox with a stored 0,0 exited with $?"
+grep -q '^position=@Point(0 0)$' "$SETTINGS" || fail "under openbox a stored 0,0 became $(cat "$SETTINGS")"
+
+# On its way between full screen and maximised openbox reports the window normal for a moment: F11 then
+# "[]" ends maximised and "[]" then F11 full screen, and each way back gives the normal geometry.
+printf '[Window]\nisMaximized=false\nposition=@Point(100 80)\nsize=@Size(800 560)\n' >"$SETTINGS"
+e2e_start_app "$E2E_DIR/a.pdf"
+normal="100 80 800 560 "
+wait_at "$normal" "under openbox with a stored geometry"
+in_state() { [[ "$(e2e_wm_state)" == *"$1"* ]]; }
+# Waits for the window to reach the state $1 and checks, a moment later, that it stayed there.
+stays_in_state() {
+    e2e_wait_for 10 "the window to become $1" in_state "$1"
+    sleep 1
+    in_state "$1" || fail "$2: the window left $1 for '$(e2e_wm_state)' at $(e2e_geometry)"
+}
+# "[]", the second button from the right end of the title bar of a window at $1,$2 that is $3 wide
+maximise_button() {
+    xdotool mousemove $(($1 + $3 - 53)) $(($2 + 16))
+    sleep 0.3
+    xdotool click 1
+}
+e2e_key F11
+stays_in_state FULLSCREEN "F11"
+maximise_button 0 0 1280
+stays_in_state MAXIMIZED_HORZ "F11, then the maximise button"
+in_state FULLSCREEN && fail "F11, then the maximise button: still full screen"
+maximise_button 0 0 1280
+wait_at "$normal" "restored by the button after full screen and maximised"
+maximise_button 100 80 800
+stays_in_state MAXIMIZED_HORZ "the maximise button"
+e2e_key F11
+stays_in_state FULLSCREEN "the maximise button, then F11"
+e2e_key F11
+wait_at "$normal" "back from full screen by F11 after maximised"
+e2e_key ctrl+q
+e2e_wait_exit || fail "the run under openbox exited with $?"
+grep -q '^size=@Size(800 560)$' "$SETTINGS" || fail "under openbox the stored size is not 800 560: $(cat "$SETTINGS")"
+grep -q '^position=@Point(100 80)$' "$SETTINGS" || fail "under openbox the stored position is not 100 80"
 
 echo "e2e session: passed"
