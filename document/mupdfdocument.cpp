@@ -80,32 +80,29 @@ void MuPdfDocument::setCurrentPage(int page)
         pageIndex = page;
 }
 
-QSizeF MuPdfDocument::pageSize(int page) const
-{
-    if (!doc || page < 0 || page >= numPages)
-        return QSizeF();
+namespace {
 
-    QSizeF size;
+// The bounds of a page, or false with MuPDF's message in `error` when one is given.
+bool boundPage(fz_context *ctx, fz_document *doc, int page, fz_rect *bounds, QString *error)
+{
     fz_page *pg = nullptr;
-    fz_var(size);
+    bool bounded = false;
     fz_var(pg);
+    fz_var(bounded);
     fz_try(ctx)
     {
         pg = fz_load_page(ctx, doc, page);
-        const fz_rect bounds = fz_bound_page(ctx, pg);
-        const float w = bounds.x1 - bounds.x0;
-        const float h = bounds.y1 - bounds.y0;
-        size = QSizeF(w, h);
+        *bounds = fz_bound_page(ctx, pg);
+        bounded = true;
     }
     fz_catch(ctx)
     {
-        qWarning().noquote() << "Failed to get page bounds:" << fz_caught_message(ctx);
+        if (error)
+            *error = QString::fromUtf8(fz_caught_message(ctx));
     }
     fz_drop_page(ctx, pg);
-    return size;
+    return bounded;
 }
-
-namespace {
 
 // The pixel bounds of the pixmap that fz_new_pixmap_from_page makes of a page so bounded at zoom z.
 fz_irect pixmapBox(const fz_rect &bounds, float z)
@@ -121,30 +118,29 @@ qint64 rgbBytes(const fz_irect &box)
 
 } // namespace
 
+QSizeF MuPdfDocument::pageSize(int page) const
+{
+    if (!doc || page < 0 || page >= numPages)
+        return QSizeF();
+
+    fz_rect bounds;
+    QString error;
+    if (!boundPage(ctx, doc, page, &bounds, &error)) {
+        qWarning().noquote() << "Failed to get page bounds:" << error;
+        return QSizeF();
+    }
+    return QSizeF(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
+}
+
 double MuPdfDocument::zoomWithinLimit(int page, double zoom) const
 {
     float high = static_cast<float>(zoom);
     if (!doc || page < 0 || page >= numPages || !(high > 0))
         return zoom;
 
-    fz_page *pg = nullptr;
-    fz_rect bounds = fz_empty_rect;
-    bool bounded = false;
-    fz_var(pg);
-    fz_var(bounds);
-    fz_var(bounded);
-    fz_try(ctx)
-    {
-        pg = fz_load_page(ctx, doc, page);
-        bounds = fz_bound_page(ctx, pg);
-        bounded = true;
-    }
-    fz_catch(ctx)
-    {
-        // no word here: the render that follows meets the same page and reports it
-    }
-    fz_drop_page(ctx, pg);
-    if (!bounded || rgbBytes(pixmapBox(bounds, high)) <= maxPageImageBytes)
+    // no word on a failure here: the render that follows meets the same page and reports it
+    fz_rect bounds;
+    if (!boundPage(ctx, doc, page, &bounds, nullptr) || rgbBytes(pixmapBox(bounds, high)) <= maxPageImageBytes)
         return zoom;
 
     // halving between a zoom that fits and one that does not, in the float that the page is drawn at,
