@@ -11,6 +11,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdlib>
 
 #ifdef Q_OS_WIN
 #include <io.h>
@@ -259,14 +260,46 @@ static bool syncFolder(const QString &path)
 #endif
 }
 
-// The file that `path` names once its links are followed, as QSaveFile follows them: the new file of an
-// edit is made beside it, and an append through a link that leads nowhere yet creates it.
-static QString followLinks(const QString &path)
+// The file that the system opens for `path`, with every link on the way followed, or an empty string when
+// there is none to open or make: the links loop, or a folder on the way is missing. A relative link leads on
+// from the real folder that holds it, not from the path it was reached by (the toolkit joins the two as
+// text, which through a linked folder names another file), so each step starts from the canonical folder.
+// The file need not exist yet: a link that leads nowhere gives the file that an append makes.
+static QString resolvedPath(const QString &path)
 {
+#ifdef Q_OS_WIN
     QFileInfo info(path);
     for (int depth = 0; depth < 40 && info.isSymLink(); ++depth)
         info.setFile(info.symLinkTarget());
     return info.filePath();
+#else
+    // the system's own bound on the links of one lookup
+    constexpr int maxLinks = 40;
+    QByteArray current = QFile::encodeName(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + u'/' + path);
+    for (int hops = 0; hops <= maxLinks; ++hops) {
+        const qsizetype slash = current.lastIndexOf('/');
+        const QByteArray folder = slash > 0 ? current.left(slash) : QByteArray("/");
+        char *real = ::realpath(folder.constData(), nullptr);
+        if (!real)
+            return QString();
+        QByteArray file(real);
+        ::free(real);
+        if (!file.endsWith('/'))
+            file += '/';
+        file += current.mid(slash + 1);
+        struct stat st;
+        if (::lstat(file.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return QFile::decodeName(file);
+        QByteArray next(qMax<qsizetype>(st.st_size, 255) + 1, Qt::Uninitialized);
+        const ssize_t length = ::readlink(file.constData(), next.data(), next.size());
+        // a link made longer since its size was looked at would be followed cut short
+        if (length <= 0 || length >= next.size())
+            return QString();
+        next.truncate(length);
+        current = next.startsWith('/') ? next : file.left(file.lastIndexOf('/') + 1) + next;
+    }
+    return QString();
+#endif
 }
 
 enum class Opened {
@@ -325,10 +358,13 @@ static Opened openLocked(QFile &file, QIODevice::OpenMode mode)
 
 bool appendRecord(const QString &notesPath, const QString &record)
 {
-    // through a link, the file that is made when there is none yet is the one it leads to
-    const QString target = followLinks(notesPath);
+    // through a link, the file that is written, synced, and made when there is none yet, is the one it leads to;
+    // the lock and the check that the path still names the locked file look at that one too
+    const QString target = resolvedPath(notesPath);
+    if (target.isEmpty())
+        return false;
     const bool existed = QFileInfo::exists(target);
-    QFile file(notesPath);
+    QFile file(target);
     // unbuffered, so that a short write shows in the count that write() returns
     if (openLocked(file, QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text | QIODevice::Unbuffered)
         != Opened::Yes)
@@ -477,15 +513,14 @@ static bool overwriteFrom(QFile &file, const QByteArray &bytes, qsizetype from)
     return file.seek(from) && file.write(bytes.constData() + from, length) == length && file.resize(bytes.size());
 }
 
-// Puts `updated` in the place of the file, as long as the file still holds `original`, the bytes that the
-// change was worked out on. The two agree up to `from`.
+// Puts `updated` in the place of `target`, a file and not a link (resolvedPath), as long as it still holds
+// `original`, the bytes that the change was worked out on. The two agree up to `from`.
 static EditResult writeOver(
-    const QString &notesPath, const QByteArray &original, const QByteArray &updated, qsizetype from)
+    const QString &target, const QByteArray &original, const QByteArray &updated, qsizetype from)
 {
-    // what a link leads to is replaced, and its folder is the one that takes the new file
-    const QString target = followLinks(notesPath);
-    // a new file renamed over the old one: a failed write or a crash leaves the old text whole
-    QSaveFile file(notesPath);
+    // a new file renamed over the old one: a failed write or a crash leaves the old text whole. Given the
+    // file itself, not a link to it, so that the new file is made in its folder and the link stays a link
+    QSaveFile file(target);
     // unbuffered, since a buffered write smaller than the buffer reports success and fails only inside
     // commit(), which renames the short file all the same
     if (file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
@@ -503,7 +538,7 @@ static EditResult writeOver(
         // Opened for writing too, since on NFS an exclusive lock needs a descriptor that may write; a file
         // that may not be written (the rename can still replace it) is looked at through a read-only one,
         // which NFS does not lock, and the change check alone stands.
-        QFile present(notesPath);
+        QFile present(target);
         Opened look = openLocked(present, QIODevice::ReadWrite | QIODevice::ExistingOnly);
         if (look == Opened::Failed)
             look = openLocked(present, QIODevice::ReadOnly);
@@ -527,7 +562,7 @@ static EditResult writeOver(
 
     // the folder takes no new file, so there is none to rename: the file itself is written over, from the
     // first byte that changes, and given its old bytes back when that fails part-way
-    QFile in(notesPath);
+    QFile in(target);
     if (openLocked(in, QIODevice::ReadWrite | QIODevice::ExistingOnly | QIODevice::Unbuffered) != Opened::Yes)
         return EditResult::WriteFailed;
     if (!holds(in, original))
@@ -543,8 +578,10 @@ static EditResult writeOver(
 // note's text, up to its end, if the file still holds that very record (findRecord).
 static EditResult rewriteRecord(const QString &notesPath, const Note &listed, const QString *text)
 {
+    // read, checked and replaced: the file that the path leads to, wherever its links go
+    const QString target = resolvedPath(notesPath);
     QByteArray bytes;
-    if (!readNotesBytes(notesPath, &bytes))
+    if (target.isEmpty() || !readNotesBytes(target, &bytes))
         return EditResult::OpenFailed;
     QByteArray updated;
     qsizetype from = -1;
@@ -590,7 +627,7 @@ static EditResult rewriteRecord(const QString &notesPath, const Note &listed, co
 #endif
         updated = bytes.left(from) + replacementBytes + bytes.mid(to);
     }
-    return writeOver(notesPath, bytes, updated, from);
+    return writeOver(target, bytes, updated, from);
 }
 
 EditResult replaceNoteText(const QString &notesPath, const Note &note, const QString &text)

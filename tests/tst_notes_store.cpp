@@ -4,6 +4,7 @@
 #include "writelimit.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -36,8 +37,8 @@ static std::function<void(int fd)> afterSync;
 static int syncError = 0;
 // The same for the syncs of a folder alone.
 static int folderSyncError = 0;
-// Runs at every sync of a folder, before it is made.
-static std::function<void()> onFolderSync;
+// Runs at every sync of a folder, before it is made, with the folder's descriptor.
+static std::function<void(int fd)> onFolderSync;
 
 static int synced(int fd, long result)
 {
@@ -62,7 +63,7 @@ extern "C" int fsync(int fd)
 {
     if (isFolder(fd)) {
         if (onFolderSync)
-            onFolderSync();
+            onFolderSync(fd);
         const int error = syncError ? syncError : folderSyncError;
         if (error) {
             errno = error;
@@ -104,7 +105,114 @@ static bool appendAsAnotherProgram(const QByteArray &nativePath, const QByteArra
         ::close(fd);
     return appended;
 }
+
+// Whether the open folder `fd` is the one that holds `path`.
+static bool holdsPath(int fd, const QString &path)
+{
+    struct stat held, folder;
+    return ::fstat(fd, &held) == 0
+        && ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0
+        && held.st_dev == folder.st_dev && held.st_ino == folder.st_ino;
+}
 #endif
+
+// How the path that a test hands the store reaches the notes file, as the table rows name it: "" (it is the
+// file), "link" (a link into a folder below), "linked folder" (the book's folder is reached through a link to
+// it, and there a relative link leads into a folder beside the real one, so that the link's text read from
+// the linked path names another folder, which holds an unrelated file of the same name), "linked folder
+// alone" (the same without that other folder), "chain" (a relative link to a link that lies in a linked
+// folder, with an unrelated file where the second link's text names from the linked path).
+struct NotesLayout
+{
+    // handed to the store
+    QString path;
+    // the file that the system opens for `path`
+    QString file;
+    // must keep its bytes; empty when there is none
+    QString unrelated;
+    // must stay links, each to what it led to when made
+    QStringList links;
+    QStringList linkTargets;
+
+    bool make(const QString &root, const QString &through, const QString &name)
+    {
+        QDir top(root);
+        auto link = [&](const QString &target, const QString &at) {
+            links.append(top.filePath(at));
+            linkTargets.append(target);
+            return QFile::link(target, top.filePath(at));
+        };
+        if (through.isEmpty()) {
+            path = file = top.filePath(name);
+            return true;
+        }
+        if (through == QLatin1String("link")) {
+            file = top.filePath(QStringLiteral("target/") + name);
+            path = top.filePath(name);
+            return top.mkpath(QStringLiteral("target")) && link(QStringLiteral("target/") + name, name);
+        }
+        if (!top.mkpath(QStringLiteral("real/books")) || !top.mkpath(QStringLiteral("real/store")))
+            return false;
+        if (through == QLatin1String("chain")) {
+            file = top.filePath(QStringLiteral("deep/store/") + name);
+            path = top.filePath(QStringLiteral("real/books/") + name);
+            unrelated = top.filePath(QStringLiteral("real/store/") + name);
+            return top.mkpath(QStringLiteral("deep/shelf")) && top.mkpath(QStringLiteral("deep/store"))
+                && QFile::link(QStringLiteral("../deep/shelf"), top.filePath(QStringLiteral("real/shelf")))
+                && link(QStringLiteral("../shelf/") + name, QStringLiteral("real/books/") + name)
+                && link(QStringLiteral("../store/") + name, QStringLiteral("deep/shelf/") + name)
+                && writeBytes(unrelated, "unrelated\n");
+        }
+        file = top.filePath(QStringLiteral("real/store/") + name);
+        path = top.filePath(QStringLiteral("alias/") + name);
+        if (!QFile::link(QStringLiteral("real/books"), top.filePath(QStringLiteral("alias")))
+            || !link(QStringLiteral("../store/") + name, QStringLiteral("real/books/") + name))
+            return false;
+        if (through == QLatin1String("linked folder alone"))
+            return true;
+        unrelated = top.filePath(QStringLiteral("store/") + name);
+        return top.mkpath(QStringLiteral("store")) && writeBytes(unrelated, "unrelated\n");
+    }
+
+    // Every file and link below `root` but folders and links to them, as paths below it: whatever a write
+    // left behind, or made outside the file.
+    static QStringList entries(const QString &root)
+    {
+        QStringList found;
+        QDirIterator it(
+            root, QDir::Files | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found.append(QDir(root).relativeFilePath(it.next()));
+        found.sort();
+        return found;
+    }
+
+    // What entries() must give: the links, the unrelated file and, when it is there, the notes file.
+    QStringList expected(const QString &root, bool withFile) const
+    {
+        QStringList all = links;
+        if (!unrelated.isEmpty())
+            all.append(unrelated);
+        if (withFile)
+            all.append(file);
+        for (QString &entry : all)
+            entry = QDir(root).relativeFilePath(entry);
+        all.sort();
+        return all;
+    }
+
+    // The links are still links to where they led, and the unrelated file has its bytes.
+    bool untouched() const
+    {
+        for (qsizetype i = 0; i < links.size(); ++i) {
+            const QFileInfo link(links.at(i));
+            if (!link.isSymLink()
+                || link.symLinkTarget() != QDir::cleanPath(link.absolutePath() + u'/' + linkTargets.at(i)))
+                return false;
+        }
+        return unrelated.isEmpty() || readBytes(unrelated) == "unrelated\n";
+    }
+};
 
 // What a write to the notes file at `path` meets while it lives, as the table rows name it: "disk fails" or
 // "cannot sync" (every sync fails with EIO or EINVAL), "folder fails" or "folder cannot sync" (the same for
@@ -646,23 +754,34 @@ void TestNotesStore::replaceAndRemove_data()
     // as Trouble takes it
     QTest::addColumn<QString>("trouble");
     QTest::addColumn<EditResult>("result");
+    // as NotesLayout takes it
+    QTest::addColumn<QString>("through");
 
-    QTest::newRow("remove the only record") << QString() << 1 << 0 << true << "" << EditResult::Done;
+    QTest::newRow("remove the only record") << QString() << 1 << 0 << true << "" << EditResult::Done << "";
     QTest::newRow("remove the only record after a preamble")
-        << QStringLiteral("mine\n") << 1 << 0 << true << "" << EditResult::Done;
-    QTest::newRow("remove the middle one") << QStringLiteral("mine\n") << 3 << 1 << true << "" << EditResult::Done;
-    QTest::newRow("remove the last one") << QString() << 3 << 2 << true << "" << EditResult::Done;
-    QTest::newRow("replace the first one") << QStringLiteral("mine\n\n") << 3 << 0 << false << "" << EditResult::Done;
-    QTest::newRow("replace the last one") << QString() << 2 << 1 << false << "" << EditResult::Done;
+        << QStringLiteral("mine\n") << 1 << 0 << true << "" << EditResult::Done << "";
+    QTest::newRow("remove the middle one")
+        << QStringLiteral("mine\n") << 3 << 1 << true << "" << EditResult::Done << "";
+    QTest::newRow("remove the last one") << QString() << 3 << 2 << true << "" << EditResult::Done << "";
+    QTest::newRow("replace the first one")
+        << QStringLiteral("mine\n\n") << 3 << 0 << false << "" << EditResult::Done << "";
+    QTest::newRow("replace the last one") << QString() << 2 << 1 << false << "" << EditResult::Done << "";
     // the new file is on the path, but its name may still go with a power cut: not done
     QTest::newRow("remove the middle one, the folder's sync fails")
-        << QString() << 3 << 1 << true << "folder fails" << EditResult::WriteFailed;
+        << QString() << 3 << 1 << true << "folder fails" << EditResult::WriteFailed << "";
     QTest::newRow("replace the last one, a folder that cannot sync")
-        << QString() << 2 << 1 << false << "folder cannot sync" << EditResult::Done;
+        << QString() << 2 << 1 << false << "folder cannot sync" << EditResult::Done << "";
     QTest::newRow("replace the first one, locked for a second by another program")
-        << QString() << 3 << 0 << false << "locked briefly" << EditResult::Done;
+        << QString() << 3 << 0 << false << "locked briefly" << EditResult::Done << "";
     QTest::newRow("replace the first one, locked by another program past the wait")
-        << QString() << 3 << 0 << false << "locked" << EditResult::WriteFailed;
+        << QString() << 3 << 0 << false << "locked" << EditResult::WriteFailed << "";
+    // a relative link is followed from the real folder that holds it, not from the path that reached it
+    QTest::newRow("remove the middle one through a link in a linked folder")
+        << QString() << 3 << 1 << true << "" << EditResult::Done << "linked folder";
+    QTest::newRow("replace the last one through a link in a linked folder")
+        << QString() << 2 << 1 << false << "" << EditResult::Done << "linked folder";
+    QTest::newRow("replace the first one through a link to a link in a linked folder")
+        << QString() << 3 << 0 << false << "" << EditResult::Done << "chain";
 }
 
 void TestNotesStore::replaceAndRemove()
@@ -673,6 +792,7 @@ void TestNotesStore::replaceAndRemove()
     QFETCH(bool, remove);
     QFETCH(QString, trouble);
     QFETCH(EditResult, result);
+    QFETCH(QString, through);
 
     // the comment or the page note's text of record i
     auto record = [](int i, const QString &text) {
@@ -682,9 +802,12 @@ void TestNotesStore::replaceAndRemove()
     QStringList parts;
     for (int i = 0; i < records; ++i)
         parts.append(record(i, (i % 2 ? QStringLiteral("note %1") : QStringLiteral("comment %1")).arg(i)));
-    const QString path = dir.filePath(QStringLiteral("edit_NOTES.txt"));
+    QTemporaryDir root;
+    NotesLayout layout;
+    QVERIFY(layout.make(root.path(), through, QStringLiteral("edit_NOTES.txt")));
+    const QString &path = layout.path;
     const QString old = preamble + parts.join(QString());
-    QVERIFY(writeBytes(path, old.toUtf8()));
+    QVERIFY(writeBytes(layout.file, old.toUtf8()));
     if (remove)
         parts.removeAt(target);
     else
@@ -695,9 +818,13 @@ void TestNotesStore::replaceAndRemove()
     QCOMPARE(before.size(), records);
     EditResult got;
 #ifdef Q_OS_LINUX
-    // what the path held whenever its folder was synced
+    // what the file held whenever its folder was synced
     QByteArrayList namedAtFolderSync;
-    onFolderSync = [&] { namedAtFolderSync.append(readBytes(path)); };
+    onFolderSync = [&](int fd) {
+        if (holdsPath(fd, layout.file))
+            namedAtFolderSync.append(readBytes(layout.file));
+    };
+    const auto noFolderSyncHook = qScopeGuard([] { onFolderSync = nullptr; });
 #endif
     {
         Trouble met(trouble, path);
@@ -706,19 +833,16 @@ void TestNotesStore::replaceAndRemove()
         got = remove ? removeRecord(path, before.at(target))
                      : replaceNoteText(path, before.at(target), QStringLiteral("edited"));
     }
-#ifdef Q_OS_LINUX
-    onFolderSync = nullptr;
-#endif
     QCOMPARE(got, result);
     const bool renamed = result == EditResult::Done || trouble == QLatin1String("folder fails");
-    QCOMPARE(QString::fromUtf8(readBytes(path)), renamed ? changed : old);
+    QCOMPARE(QString::fromUtf8(readBytes(layout.file)), renamed ? changed : old);
 #ifdef Q_OS_LINUX
     // done only once the rename itself is on the disk
     if (renamed)
         QVERIFY(namedAtFolderSync.contains(changed.toUtf8()));
 #endif
-    const QStringList leftovers = QDir(dir.path()).entryList({QStringLiteral("edit_NOTES.txt*")}, QDir::Files);
-    QCOMPARE(leftovers, QStringList {QStringLiteral("edit_NOTES.txt")});
+    QCOMPARE(NotesLayout::entries(root.path()), layout.expected(root.path(), true));
+    QVERIFY(layout.untouched());
 }
 
 void TestNotesStore::byteOrderMarkDoesNotShiftOffsets()
@@ -1390,21 +1514,39 @@ void TestNotesStore::failedAppendOfNewFileLeavesNoFile()
 void TestNotesStore::appendIsSavedOrTakenBack_data()
 {
     QTest::addColumn<bool>("existing");
-    // appended through a link to where the file is, or is made
-    QTest::addColumn<bool>("throughLink");
+    // as NotesLayout takes it
+    QTest::addColumn<QString>("through");
     // as Trouble takes it
     QTest::addColumn<QString>("trouble");
     QTest::addColumn<bool>("appended");
-    QTest::newRow("to a file, the disk fails") << true << false << "disk fails" << false;
-    QTest::newRow("new file, the disk fails") << false << false << "disk fails" << false;
-    QTest::newRow("file system that cannot sync") << true << false << "cannot sync" << true;
-    QTest::newRow("new file") << false << false << "" << true;
-    QTest::newRow("new file, its folder's sync fails") << false << false << "folder fails" << false;
-    QTest::newRow("new file, a folder that cannot sync") << false << false << "folder cannot sync" << true;
-    QTest::newRow("to a file locked by another program past the wait") << true << false << "locked" << false;
-    QTest::newRow("to a file locked for a second by another program") << true << false << "locked briefly" << true;
-    QTest::newRow("new file through a link") << false << true << "" << true;
-    QTest::newRow("new file through a link, disk full") << false << true << "disk full" << false;
+    QTest::newRow("to a file, the disk fails") << true << ""
+                                               << "disk fails" << false;
+    QTest::newRow("new file, the disk fails") << false << ""
+                                              << "disk fails" << false;
+    QTest::newRow("file system that cannot sync") << true << ""
+                                                  << "cannot sync" << true;
+    QTest::newRow("new file") << false << ""
+                              << "" << true;
+    QTest::newRow("new file, its folder's sync fails") << false << ""
+                                                       << "folder fails" << false;
+    QTest::newRow("new file, a folder that cannot sync") << false << ""
+                                                         << "folder cannot sync" << true;
+    QTest::newRow("to a file locked by another program past the wait") << true << ""
+                                                                       << "locked" << false;
+    QTest::newRow("to a file locked for a second by another program") << true << ""
+                                                                      << "locked briefly" << true;
+    QTest::newRow("new file through a link") << false << "link"
+                                             << "" << true;
+    QTest::newRow("new file through a link, disk full") << false << "link"
+                                                        << "disk full" << false;
+    // a relative link is followed from the real folder that holds it, not from the path that reached it
+    QTest::newRow("new file through a link in a linked folder") << false << "linked folder alone"
+                                                                << "" << true;
+    QTest::newRow("new file through a link in a linked folder, another file where its text names")
+        << false << "linked folder"
+        << "" << true;
+    QTest::newRow("new file through a link in a linked folder, disk full") << false << "linked folder"
+                                                                           << "disk full" << false;
 }
 
 // A record is saved once it is on the disk, and the name of a file it starts with it; one that is not goes
@@ -1415,30 +1557,29 @@ void TestNotesStore::appendIsSavedOrTakenBack()
     QSKIP("the sync fails through the C library's sync calls");
 #else
     QFETCH(bool, existing);
-    QFETCH(bool, throughLink);
+    QFETCH(QString, through);
     QFETCH(QString, trouble);
     QFETCH(bool, appended);
     QTemporaryDir root;
-    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("target")));
-    const QString file = root.filePath(QStringLiteral("target/unsynced_NOTES.txt"));
-    const QString link = root.filePath(QStringLiteral("unsynced_NOTES.txt"));
-    if (throughLink)
-        QVERIFY(QFile::link(QStringLiteral("target/unsynced_NOTES.txt"), link));
+    NotesLayout layout;
+    QVERIFY(layout.make(root.path(), through, QStringLiteral("unsynced_NOTES.txt")));
+    const QString &file = layout.file;
     const QByteArray old = pageNoteRecord(1, stamp, QStringLiteral("kept")).toUtf8();
     if (existing)
         QVERIFY(writeBytes(file, old));
     const QByteArray record = pageNoteRecord(2, stamp, QStringLiteral("new")).toUtf8();
     const QByteArray saved = (existing ? old : QByteArray()) + record;
     bool namedWhenSynced = false;
-    onFolderSync = [&] { namedWhenSynced = namedWhenSynced || readBytes(file) == saved; };
+    onFolderSync
+        = [&](int fd) { namedWhenSynced = namedWhenSynced || (holdsPath(fd, file) && readBytes(file) == saved); };
+    const auto noFolderSyncHook = qScopeGuard([] { onFolderSync = nullptr; });
     bool result;
     {
         Trouble met(trouble, file);
         if (!met.isReady(trouble))
             QSKIP("that trouble cannot be made here");
-        result = appendRecord(throughLink ? link : file, QString::fromUtf8(record));
+        result = appendRecord(layout.path, QString::fromUtf8(record));
     }
-    onFolderSync = nullptr;
     QCOMPARE(result, appended);
     if (appended)
         QCOMPARE(readBytes(file), saved);
@@ -1449,9 +1590,9 @@ void TestNotesStore::appendIsSavedOrTakenBack()
     // a new file's name is in its folder, which goes to the disk with it
     if (appended && !existing)
         QVERIFY(namedWhenSynced);
-    // the link is the reader's, whatever became of the append
-    if (throughLink)
-        QCOMPARE(QFileInfo(link).symLinkTarget(), QFileInfo(file).absoluteFilePath());
+    // the links are the reader's, whatever became of the append, and nothing else was written
+    QCOMPARE(NotesLayout::entries(root.path()), layout.expected(root.path(), appended || existing));
+    QVERIFY(layout.untouched());
 #endif
 }
 
