@@ -136,7 +136,7 @@ void MainWindow::setNotesDirectory()
     } else {
         return;
     }
-    settings.save();
+    saveSettings();
     // the list must describe the file that the next edit or deletion will find
     refreshNotesList();
 }

@@ -1,13 +1,18 @@
 #include "appsettings.h"
+#include "favoritesdialog.h"
 #include "mainwindow.h"
+#include "modalanswerer.h"
 #include "mupdfdocument.h"
 #include "pdfbuilder.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
+#include <QListWidget>
 #include <QMenu>
 #include <QMessageBox>
 #include <QScreen>
@@ -16,10 +21,17 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 // The settings record and its file, and the session kept across runs by the window.
 class TestWindow : public QObject
@@ -61,6 +73,9 @@ private slots:
     void restoreSkipsBadEntries();
     void restoreReportsFailingPathAndGoesOn();
     void sessionSurvivesRestart();
+    void twoWindowsShareTheFile_data();
+    void twoWindowsShareTheFile();
+    void saveWaitsForAnotherWindowsSave();
 
 private:
     // Raw text, as an edited or damaged file holds it.
@@ -768,6 +783,159 @@ void TestWindow::sessionSurvivesRestart()
     QCOMPARE(window.documents.at(1)->currentPage(), 2);
     QCOMPARE(window.size(), QSize(500, 380));
     QCOMPARE(window.pos(), QPoint(25, 35));
+}
+
+void TestWindow::twoWindowsShareTheFile_data()
+{
+    QTest::addColumn<int>("storedRecent");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("favorites");
+    QTest::addColumn<QStringList>("recent");
+    QTest::addColumn<QString>("theme");
+
+    // Both windows start from a file with the favourites a, b and the recent files a, b followed by
+    // storedRecent more; windows A and B then take the steps in order. Books a to d exist, n0, n1, ... do not.
+    QTest::newRow("the other adds") << 0 << QStringList {"A open c", "A add", "A close", "B close"}
+                                    << QStringList {"a", "b", "c"} << QStringList {"c", "a", "b"} << "dark";
+    QTest::newRow("the other removes") << 0 << QStringList {"A remove a", "A close", "B close"} << QStringList {"b"}
+                                       << QStringList {"a", "b"} << "dark";
+    QTest::newRow("both add") << 0 << QStringList {"A open c", "A add", "B open d", "B add", "A close", "B close"}
+                              << QStringList {"a", "b", "c", "d"} << QStringList {"d", "c", "a", "b"} << "dark";
+    QTest::newRow("this removes, the other adds")
+        << 0 << QStringList {"A open c", "A add", "B remove b", "A close", "B close"} << QStringList {"a", "c"}
+        << QStringList {"c", "a", "b"} << "dark";
+    QTest::newRow("both open") << 0 << QStringList {"A open c", "B open d", "B open a", "A close", "B close"}
+                               << QStringList {"a", "b"} << QStringList {"a", "d", "c", "b"} << "dark";
+    QTest::newRow("both open, fifteen at most")
+        << 13 << QStringList {"A open c", "A close", "B open d", "B close"} << QStringList {"a", "b"}
+        << QStringList {"d", "c", "a", "b", "n0", "n1", "n2", "n3", "n4", "n5", "n6", "n7", "n8", "n9", "n10"}
+        << "dark";
+    // a save that goes on with the window shows the lists as the file now has them, and the next save starts
+    // from there
+    QTest::newRow("a theme change here after the other closed")
+        << 0 << QStringList {"A open c", "A add", "A close", "B theme light", "B menus", "B close"}
+        << QStringList {"a", "b", "c"} << QStringList {"c", "a", "b"} << "light";
+    QTest::newRow("the notes folder reset here after the other closed")
+        << 0 << QStringList {"A open c", "A add", "A close", "B notes", "B menus", "B remove c", "B close"}
+        << QStringList {"a", "b"} << QStringList {"c", "a", "b"} << "dark";
+    // the window closed last gives its own theme, whatever the other did
+    QTest::newRow("a theme change in the other, which closes last")
+        << 0 << QStringList {"A open c", "A add", "A theme light", "B open d", "B add", "B close", "A close"}
+        << QStringList {"a", "b", "c", "d"} << QStringList {"d", "c", "a", "b"} << "light";
+    QTest::newRow("a theme change in the other, which closes first")
+        << 0 << QStringList {"A theme light", "A close", "B close"} << QStringList {"a", "b"} << QStringList {"a", "b"}
+        << "dark";
+}
+
+void TestWindow::twoWindowsShareTheFile()
+{
+    QFETCH(int, storedRecent);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, favorites);
+    QFETCH(QStringList, recent);
+    QFETCH(QString, theme);
+
+    QHash<QString, QString> paths;
+    for (const QString name : {"a", "b", "c", "d"})
+        paths.insert(name, makeBook(name + QStringLiteral(".pdf"), 1));
+    for (int i = 0; i < 15; ++i)
+        paths.insert(QStringLiteral("n%1").arg(i), QStringLiteral("/nowhere/n%1.pdf").arg(i));
+    auto pathsOf = [&paths](const QStringList &names) {
+        QStringList out;
+        for (const QString &name : names)
+            out.append(paths.value(name));
+        return out;
+    };
+    QStringList stored = pathsOf({"a", "b"});
+    for (int i = 0; i < storedRecent; ++i)
+        stored.append(paths.value(QStringLiteral("n%1").arg(i)));
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Session/favoriteFiles"), pathsOf({"a", "b"}));
+        file.setValue(QStringLiteral("Session/recentFiles"), stored);
+    }
+
+    MainWindow a;
+    MainWindow b;
+    for (MainWindow *window : {&a, &b}) {
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+    for (const QString &step : steps) {
+        const QStringList words = step.split(QLatin1Char(' '));
+        MainWindow &window = words.at(0) == QLatin1String("A") ? a : b;
+        const QString &what = words.at(1);
+        const QString argument = words.value(2);
+        if (what == QLatin1String("open")) {
+            window.openDocument(paths.value(argument), 0);
+        } else if (what == QLatin1String("add")) {
+            window.addCurrentFileToFavorites();
+        } else if (what == QLatin1String("remove")) {
+            FavoritesDialog dialog(&window.settings.favoriteFiles, &window);
+            dialog.listWidget->setCurrentRow(window.settings.favoriteFiles.indexOf(paths.value(argument)));
+            dialog.removeFavorite();
+        } else if (what == QLatin1String("theme")) {
+            window.setTheme(argument);
+        } else if (what == QLatin1String("notes")) {
+            ModalAnswerer answerer;
+            answerer.then(ModalAnswerer::clickButton(QStringLiteral("Reset to Default")));
+            window.setNotesDirectory();
+            QCOMPARE(answerer.seen(), 1);
+        } else if (what == QLatin1String("menus")) {
+            QStringList shown;
+            for (const QAction *entry : window.favoritesMenu->actions()) {
+                if (!entry->data().toString().isEmpty())
+                    shown.append(entry->data().toString());
+            }
+            QCOMPARE(shown, storedValue(QStringLiteral("Session/favoriteFiles")).toStringList());
+            shown.clear();
+            for (const QAction *entry : window.recentMenu->actions())
+                shown.append(entry->data().toString());
+            QCOMPARE(shown, storedValue(QStringLiteral("Session/recentFiles")).toStringList());
+        } else {
+            QVERIFY(window.close());
+        }
+    }
+
+    QCOMPARE(storedValue(QStringLiteral("Session/favoriteFiles")).toStringList(), pathsOf(favorites));
+    QCOMPARE(storedValue(QStringLiteral("Session/recentFiles")).toStringList(), pathsOf(recent));
+    QCOMPARE(storedValue(QStringLiteral("UI/theme")).toString(), theme);
+}
+
+void TestWindow::saveWaitsForAnotherWindowsSave()
+{
+    const QString a = QStringLiteral("/books/a.pdf");
+    const QString there = QStringLiteral("/books/there.pdf");
+    const QString here = QStringLiteral("/books/here.pdf");
+    {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        file.setValue(QStringLiteral("Session/favoriteFiles"), QStringList {a});
+    }
+    AppSettings settings;
+    settings.load();
+    settings.favoriteFiles.append(here);
+
+    // another window in the middle of its save: it holds the lock, has read the file and writes a moment later
+    const int folder = ::open(QFile::encodeName(QCoreApplication::applicationDirPath()).constData(), O_RDONLY);
+    QVERIFY(folder >= 0);
+    QCOMPARE(::flock(folder, LOCK_EX), 0);
+    std::atomic<bool> read {false};
+    std::thread other([&] {
+        QSettings file(AppSettings::filePath(), QSettings::IniFormat);
+        const QStringList favorites = file.value(QStringLiteral("Session/favoriteFiles")).toStringList();
+        read = true;
+        QThread::msleep(300);
+        file.setValue(QStringLiteral("Session/favoriteFiles"), favorites + QStringList {there});
+        file.sync();
+        ::close(folder);
+    });
+    while (!read)
+        QThread::msleep(1);
+    settings.save();
+    other.join();
+
+    QCOMPARE(storedValue(QStringLiteral("Session/favoriteFiles")).toStringList(), QStringList({a, there, here}));
+    QCOMPARE(settings.favoriteFiles, QStringList({a, there, here}));
 }
 
 QTEST_MAIN(TestWindow)

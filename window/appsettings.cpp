@@ -1,13 +1,23 @@
 #include "appsettings.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
+#include <QThread>
 #include <QtGlobal>
 
 #include <cmath>
+
+#ifndef Q_OS_WIN
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+#endif
 
 namespace {
 const QString KeyStatusBarVisible = QStringLiteral("UI/isStatusBarVisible");
@@ -29,6 +39,81 @@ QRect availableGeometry()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
+}
+
+// Held by a save from its read of the lists that it merges through the write, so that two windows saving at
+// once do not both merge into the same old lists. It is the folder that is locked, since the write puts a new
+// file in the old one's place.
+class SaveLock
+{
+public:
+    SaveLock()
+    {
+#ifndef Q_OS_WIN
+        fd = ::open(
+            QFile::encodeName(QCoreApplication::applicationDirPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0)
+            return;
+        // another window holds it only while it writes a few hundred bytes; one that holds it longer is stuck,
+        // and the save goes on without it rather than freeze the window
+        const QDeadlineTimer deadline(2000);
+        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR)
+                continue;
+            if (errno != EWOULDBLOCK || deadline.hasExpired())
+                return;
+            QThread::msleep(5);
+        }
+#endif
+    }
+    ~SaveLock()
+    {
+#ifndef Q_OS_WIN
+        if (fd >= 0)
+            ::close(fd);
+#endif
+    }
+    SaveLock(const SaveLock &) = delete;
+    SaveLock &operator=(const SaveLock &) = delete;
+
+private:
+    int fd = -1;
+};
+
+// The favourites that this record added and removed since it read the file, applied to the list in the file
+// now; a file that still holds what was read gets this record's list as it is, in its order.
+QStringList mergedFavorites(const QStringList &inFile, const QStringList &read, const QStringList &own)
+{
+    if (inFile == read)
+        return own;
+    QStringList merged = inFile;
+    for (const QString &path : read) {
+        if (!own.contains(path))
+            merged.removeAll(path);
+    }
+    for (const QString &path : own) {
+        if (!read.contains(path) && !merged.contains(path))
+            merged.append(path);
+    }
+    return merged;
+}
+
+// The documents that this record opened since it read the file in front of the file's list now.
+QStringList mergedRecentFiles(
+    const QStringList &inFile, const QStringList &read, const QStringList &own, const QStringList &opened)
+{
+    if (inFile == read)
+        return own;
+    QStringList merged = inFile;
+    for (const QString &path : opened)
+        merged.removeAll(path);
+    merged = opened + merged;
+    // as an open cuts the list: one that opened nothing takes the file's list as a load would
+    if (!opened.isEmpty()) {
+        while (merged.size() > AppSettings::maximumRecentFiles)
+            merged.removeLast();
+    }
+    return merged;
 }
 } // namespace
 
@@ -101,18 +186,41 @@ void AppSettings::load()
     lastOpenTabs = file.value(KeyLastOpenTabs).toList();
     favoriteFiles = file.value(KeyFavoriteFiles).toStringList();
     notesDirectory = file.value(KeyNotesDirectory, QString()).toString();
+
+    favoriteFilesInFile = favoriteFiles;
+    recentFilesInFile = recentFiles;
+    openedSinceRead.clear();
+}
+
+void AppSettings::addRecentFile(const QString &path)
+{
+    for (QStringList *list : {&recentFiles, &openedSinceRead}) {
+        list->removeAll(path);
+        list->prepend(path);
+        while (list->size() > maximumRecentFiles)
+            list->removeLast();
+    }
 }
 
 void AppSettings::save()
 {
+    // Opening QSettings reads the file as it is now. Its write takes a lock of its own, reads the file again if
+    // it changed since, and replaces only the keys set here; the lists, merged from the first read, need the
+    // lock held here from that read through the write.
+    const SaveLock lock;
     QSettings file(filePath(), QSettings::IniFormat);
+    const QStringList favorites
+        = mergedFavorites(file.value(KeyFavoriteFiles).toStringList(), favoriteFilesInFile, favoriteFiles);
+    const QStringList recent
+        = mergedRecentFiles(file.value(KeyRecentFiles).toStringList(), recentFilesInFile, recentFiles, openedSinceRead);
+
     file.setValue(KeyStatusBarVisible, isStatusBarVisible);
     file.setValue(KeyTheme, theme);
     file.setValue(KeyZoomFactor, zoomFactor);
     file.setValue(KeyInvertPageColors, invertPageColors);
-    file.setValue(KeyRecentFiles, recentFiles);
+    file.setValue(KeyRecentFiles, recent);
     file.setValue(KeyLastOpenTabs, lastOpenTabs);
-    file.setValue(KeyFavoriteFiles, favoriteFiles);
+    file.setValue(KeyFavoriteFiles, favorites);
     file.setValue(KeyNotesDirectory, notesDirectory);
     file.setValue(KeyMaximized, isMaximized);
     // a maximised window keeps the normal geometry of an earlier close in the file
@@ -120,4 +228,11 @@ void AppSettings::save()
         file.setValue(KeySize, windowSize);
         file.setValue(KeyPosition, windowPosition);
     }
+    file.sync();
+    // a file that could not be written leaves the record as it was
+    if (file.status() == QSettings::AccessError)
+        return;
+    favoriteFiles = favoriteFilesInFile = favorites;
+    recentFiles = recentFilesInFile = recent;
+    openedSinceRead.clear();
 }

@@ -143,10 +143,7 @@ void MainWindow::openDocument(const QString &path, int page)
     // the tab widget announces the new tab from inside addTab, so the list must already hold the document
     documents.append(document);
 
-    settings.recentFiles.removeAll(path);
-    settings.recentFiles.prepend(path);
-    while (settings.recentFiles.size() > 15)
-        settings.recentFiles.removeLast();
+    settings.addRecentFile(path);
     updateRecentFilesMenu();
 
     auto *view = new ViewerWidget(this);

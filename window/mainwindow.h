@@ -151,6 +151,8 @@ private:
     // recent files and favourites
     void updateRecentFilesMenu();
     void updateFavoritesMenu();
+    // writes the settings while the window goes on, and shows the lists as the file now holds them
+    void saveSettings();
 
     // notes
     void createNotesDock();

@@ -72,6 +72,18 @@ void MainWindow::updateFavoritesMenu()
     addPathEntries(favoritesMenu, settings.favoriteFiles, this, &MainWindow::openFavoriteFile);
 }
 
+void MainWindow::saveSettings()
+{
+    const QStringList recent = settings.recentFiles;
+    const QStringList favorites = settings.favoriteFiles;
+    settings.save();
+    // another window may have saved its own changes to the lists, which the save took in
+    if (settings.recentFiles != recent)
+        updateRecentFilesMenu();
+    if (settings.favoriteFiles != favorites)
+        updateFavoritesMenu();
+}
+
 void MainWindow::openRecentFile()
 {
     auto *entry = qobject_cast<QAction *>(sender());

@@ -133,7 +133,7 @@ void MainWindow::setTheme(const QString &name)
     }
     settings.theme = theme;
     applyTheme();
-    settings.save();
+    saveSettings();
 }
 
 void MainWindow::applyTheme()

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The real binary, closed with Ctrl+Q after paging, writes settings.ini; started again it reopens
-# the same tabs at the same pages in the same place. Under a window manager, leaving the maximised state
-# gives back that place, and a place from a larger screen is brought into reach. Under icewm and openbox.
+# the same tabs at the same pages in the same place; two windows that close one after the other both keep
+# what they added. Under a window manager, leaving the maximised state gives back that place, and a place
+# from a larger screen is brought into reach. Under icewm and openbox.
 source "$(dirname "$0")/lib.sh"
 
 SETTINGS="$E2E_DIR/bin/settings.ini"
@@ -60,6 +61,33 @@ differing=$(compare -metric AE "$E2E_DIR/before.png" "$E2E_DIR/after.png" null: 
 e2e_key ctrl+q
 e2e_wait_exit || fail "the third run exited with $?"
 [ "$(tabs_line)" = "$second_tabs" ] || fail "the restored tabs or pages differ from the stored ones"
+
+# Two windows at once: A adds its book to the favourites (main menu, &Favorites, its first entry) and closes,
+# then B closes. The file keeps A's favourite, and the recent files of both, B's first.
+rm -f "$SETTINGS"
+e2e_start_app "$E2E_DIR/a.pdf"
+QT_QPA_PLATFORM=xcb "$TINDREL" "$E2E_DIR/b.pdf" >"$E2E_DIR/app_b.log" 2>&1 &
+B_PID=$!
+b_window() { B_WINDOW=$(xdotool search --all --onlyvisible --pid "$B_PID" --class tindrel 2>/dev/null | head -n1); }
+e2e_wait_for 15 "the second window" b_window
+# out of the way of A's main menu button
+xdotool windowmove "$B_WINDOW" 600 400
+sleep 0.5
+e2e_focus
+read -r X Y W H < <(e2e_geometry)
+xdotool mousemove $((X + 20)) $((Y + 5 + 16)) click 1
+sleep 0.5
+e2e_key f
+e2e_key Return
+e2e_key ctrl+q
+e2e_wait_exit || fail "window A exited with $?"
+grep -qx "favoriteFiles=$E2E_DIR/a.pdf" "$SETTINGS" || fail "window A stored no favourite: $(cat "$SETTINGS")"
+APP_PID=$B_PID WINDOW=$B_WINDOW
+e2e_focus
+e2e_key ctrl+q
+e2e_wait_exit || fail "window B exited with $?"
+grep -qx "favoriteFiles=$E2E_DIR/a.pdf" "$SETTINGS" || fail "window B dropped A's favourite: $(cat "$SETTINGS")"
+grep -qx "recentFiles=$E2E_DIR/b.pdf, $E2E_DIR/a.pdf" "$SETTINGS" || fail "window B dropped A's recent file: $(cat "$SETTINGS")"
 
 # Under icewm, which keeps its own record of a window's normal size and takes a new one from the size that
 # comes with new size hints: the window's minimum width changes while it is maximised (the status bar hides
