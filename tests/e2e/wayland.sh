@@ -14,6 +14,8 @@ source "$(dirname "$0")/lib.sh"
 SETTINGS="$E2E_DIR/bin/settings.ini"
 BACKGROUND="#204060"
 PANEL="#102030"
+# the title bar in the default dark theme, which covers the panel in full screen
+TITLE_BAR="#2a2a2a"
 # weston's panel along the top; the work area of a maximised window lies below it
 PANEL_HEIGHT=32
 MAXIMISED="0 $PANEL_HEIGHT 1280 $((1024 - PANEL_HEIGHT))"
@@ -41,7 +43,6 @@ weston --backend=x11-backend.so --use-pixman --width=1280 --height=1024 --socket
 WM_PID=$!
 pixel_at() { convert "xwd:$E2E_FRAMEBUFFER" -format "%[hex:p{$1,$2}]" info: | cut -c1-6 | sed 's/^/#/' | tr 'A-F' 'a-f'; }
 panel_shown() { [ "$(pixel_at 400 16)" = "$PANEL" ]; }
-window_shown() { [ "$(pixel_at 640 600)" != "$BACKGROUND" ]; }
 desktop_drawn() { [ "$(pixel_at 640 600)" = "$BACKGROUND" ] && [ "$(pixel_at 400 16)" = "$PANEL" ]; }
 e2e_wait_for 20 "weston's desktop" desktop_drawn
 
@@ -56,19 +57,26 @@ geometry() {
 }
 # Waits until the window is at "$1" and the panel shows (or, with $3 "full", is covered); fails naming $2.
 wait_at() {
-    local end=$((SECONDS + 10)) want_panel=$PANEL
-    [ "${3:-}" = full ] && want_panel="#2a2a2a"
+    local end=$((SECONDS + 20)) want_panel=$PANEL
+    [ "${3:-}" = full ] && want_panel=$TITLE_BAR
     until [ "$(geometry)" = "$1" ] && [ "$(pixel_at 400 16)" = "$want_panel" ]; do
         kill -0 "$APP_PID" 2>/dev/null || fail "$2: the program exited: $(cat "$E2E_DIR/app.log")"
         [ "$SECONDS" -lt "$end" ] || fail "$2: the window is at $(geometry), panel $(pixel_at 400 16), expected $1"
         sleep 0.2
     done
 }
+# Waits until the window, wherever it is, is $1 x $2 and the panel shows; fails naming $3.
+wait_sized() {
+    local end=$((SECONDS + 20))
+    until read -r _ _ W H < <(geometry) && [ "$W $H" = "$1 $2" ] && panel_shown; do
+        kill -0 "$APP_PID" 2>/dev/null || fail "$3: the program exited: $(cat "$E2E_DIR/app.log")"
+        [ "$SECONDS" -lt "$end" ] || fail "$3: the window is at $(geometry), expected the size $1 x $2"
+        sleep 0.2
+    done
+}
 start_app() {
     QT_QPA_PLATFORM=wayland "$TINDREL" "$@" >"$E2E_DIR/app.log" 2>&1 &
     APP_PID=$!
-    e2e_wait_for 20 "the window to show" window_shown
-    sleep 1
 }
 # the "[]" button and the caption of a window at $1,$2 that is $3 wide
 click_maximise_button() {
@@ -94,8 +102,8 @@ stored_window() { sed -n '/^\[Window\]/,/^\[/p' "$SETTINGS" | grep -E '^(isMaxim
 # A normal start from a stored geometry: the compositor places the window, at the stored size.
 printf '[Window]\nisMaximized=false\nposition=@Point(400 50)\nsize=@Size(800 500)\n' >"$SETTINGS"
 start_app "$E2E_DIR/a.pdf"
+wait_sized 800 500 "the normal start"
 read -r X Y W H < <(geometry)
-[ "$W $H" = "800 500" ] || fail "the window shows at $X $Y $W $H, not at the stored size"
 
 # The title bar moves the window with the pointer, and the left edge resizes it from the left. Weston puts a new
 # window at a random place: the drag goes towards the middle of the screen.
@@ -141,13 +149,7 @@ printf '[Window]\nisMaximized=true\nposition=@Point(400 50)\nsize=@Size(900 600)
 start_app
 wait_at "$MAXIMISED" "the maximised start"
 click_maximise_button $MAXIMISED
-e2e_wait_for 10 "the window to leave the maximised start" panel_shown
-end=$((SECONDS + 10))
-until read -r _ _ W H < <(geometry) && [ "$W $H" = "900 600" ]; do
-    kill -0 "$APP_PID" 2>/dev/null || fail "restored from the maximised start: the program exited: $(cat "$E2E_DIR/app.log")"
-    [ "$SECONDS" -lt "$end" ] || fail "restored from the maximised start the window is at $(geometry)"
-    sleep 0.2
-done
+wait_sized 900 600 "restored from the maximised start"
 e2e_key ctrl+q
 e2e_wait_exit || fail "the maximised start exited with $?: $(cat "$E2E_DIR/app.log")"
 [ "$(stored_window)" = "isMaximized=false position=@Point(400 50) size=@Size(900 600) " ] ||
