@@ -14,6 +14,8 @@ packages=(
     icewm
     # a window manager that places windows and takes them into its frame before placing it, for the first show
     openbox
+    # the toolkit's own platform on a Wayland desktop, and a compositor to test the window under it
+    qt6-wayland weston
     # DejaVu has no Chinese, Japanese or Korean glyphs: without a second font the panels show a
     # book's CJK titles as empty boxes
     fonts-dejavu-core fonts-wqy-microhei

@@ -58,6 +58,7 @@ MainWindow::MainWindow(QWidget *parent)
     , resizing(false)
     , resizeEdges(0)
     , firstShow(true)
+    , maximizeWhenNormal(false)
     , ctx(nullptr)
 {
     ctx = fz_new_context(nullptr, nullptr, FZ_STORE_DEFAULT);

@@ -114,6 +114,8 @@ private:
     // back to idle from a move, a resize or a text selection under way, also when the window never saw the
     // release
     void endDrag();
+    // a Wayland compositor places the window, tells no client where, and has the last word on its size
+    static bool isWayland();
     void applyTheme();
     void setTheme(const QString &name);
     void applySettings();
@@ -234,6 +236,8 @@ private:
     QRect lastNormalGeometry;
     QRect normalGeometryBeforeResize;
     bool firstShow;
+    // a maximise asked for in full screen on Wayland, given once the compositor reports the window out of it
+    bool maximizeWhenNormal;
     fz_context *ctx;
 
     // each window test binary names its test class TestWindow

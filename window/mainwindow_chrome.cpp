@@ -2,7 +2,9 @@
 
 #include "viewerwidget.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -64,14 +66,29 @@ void MainWindow::toggleMaximized()
 {
     if (isMaximized()) {
         showNormal();
+    } else if (isFullScreen() && isWayland()) {
+        // Asked to maximise and then to leave full screen, as the toolkit asks for both at once, weston configures
+        // the window maximised at 0 x 0 and ends the connection for the size it then has: it leaves full screen
+        // first, and maximises when the compositor says it has.
+        maximizeWhenNormal = true;
+        showNormal();
     } else {
         normalGeometryToRestore = normalGeometry();
         showMaximized();
     }
 }
 
+bool MainWindow::isWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 void MainWindow::followWindowState(bool fromWindowManager)
 {
+    // The compositor gives the normal size back by itself once it has confirmed the state; a geometry of the
+    // program's own before that contradicts the configured state, and weston ends the connection for it.
+    if (isWayland())
+        return;
     const Qt::WindowStates shown = Qt::WindowMaximized | Qt::WindowFullScreen;
     if (!fromWindowManager)
         requestedState = windowState() & shown;
@@ -122,6 +139,10 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     switch (event->type()) {
     case QEvent::WindowStateChange:
         if (watched == windowHandle() && event->spontaneous()) {
+            if (maximizeWhenNormal && !(windowHandle()->windowStates() & Qt::WindowFullScreen)) {
+                maximizeWhenNormal = false;
+                showMaximized();
+            }
             // the window manager's report, which the widget hears of only when it differs from what was asked
             if ((windowHandle()->windowStates() & (Qt::WindowMaximized | Qt::WindowFullScreen)) == requestedState)
                 requestedState = {};
@@ -289,6 +310,10 @@ bool MainWindow::edgeMouseEvent(QMouseEvent *event)
         return false;
     resizeEdges = edges;
     showEdgeCursor(this, edges);
+    // a Wayland client cannot place its window, so only the compositor can keep the opposite edge in place
+    static_assert(Qt::TopEdge == 1 && Qt::LeftEdge == 2 && Qt::RightEdge == 4 && Qt::BottomEdge == 8);
+    if (isWayland() && windowHandle()->startSystemResize(Qt::Edges::fromInt(edges)))
+        return true;
     resizing = true;
     dragPoint = global;
     resizeStartGeometry = geometry();
@@ -317,8 +342,24 @@ void MainWindow::mouseReleaseEvent(QMouseEvent *event)
 
 void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    if (moving && (event->buttons() & Qt::LeftButton))
-        move(event->globalPosition().toPoint() - dragPoint);
+    if (moving && (event->buttons() & Qt::LeftButton)) {
+        const QPoint global = event->globalPosition().toPoint();
+        if (isWayland()) {
+            // Only the compositor moves a Wayland window, and once it has the pointer the title bar sees no
+            // second click: it is handed the move only after the drag distance, so a double-click still maximises.
+            if ((global - dragPoint - frameGeometry().topLeft()).manhattanLength()
+                < QApplication::startDragDistance()) {
+                event->accept();
+                return;
+            }
+            if (windowHandle()->startSystemMove()) {
+                moving = false;
+                event->accept();
+                return;
+            }
+        }
+        move(global - dragPoint);
+    }
     event->accept();
 }
 

@@ -32,7 +32,11 @@ void MainWindow::applySettings()
     const QScreen *primary = QGuiApplication::primaryScreen();
     const QRect placed = AppSettings::placeWithinScreens(
         QRect(settings.windowPosition, size()), availableAreas, primary ? primary->availableGeometry() : QRect());
-    setGeometry(placed);
+    // the compositor places a Wayland window
+    if (isWayland())
+        resize(placed.size());
+    else
+        setGeometry(placed);
     statusBar->setVisible(settings.isStatusBarVisible);
     statusBarAction->setChecked(settings.isStatusBarVisible);
     invertAction->setChecked(settings.invertPageColors);
@@ -75,7 +79,9 @@ void MainWindow::closeEvent(QCloseEvent *event)
     settings.isMaximized = isMaximized();
     if (!settings.isMaximized) {
         settings.windowSize = size();
-        settings.windowPosition = pos();
+        // a Wayland client never learns where its window is: what it believes is not to be kept
+        if (!isWayland())
+            settings.windowPosition = pos();
     }
 
     settings.lastOpenTabs.clear();
