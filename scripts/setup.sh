@@ -14,6 +14,8 @@ packages=(
     icewm
     # a window manager that places windows and takes them into its frame before placing it, for the first show
     openbox
+    # a window manager that maximises one axis at a time, and the tool that asks it to from the tests
+    fluxbox wmctrl
     # DejaVu has no Chinese, Japanese or Korean glyphs: without a second font the panels show a
     # book's CJK titles as empty boxes
     fonts-dejavu-core fonts-wqy-microhei
