@@ -16,6 +16,8 @@ packages=(
     openbox
     # the toolkit's own platform on a Wayland desktop, and a compositor to test the window under it
     qt6-wayland weston
+    # a window manager that maximises one axis at a time, and the tool that asks it to from the tests
+    fluxbox wmctrl
     # DejaVu has no Chinese, Japanese or Korean glyphs: without a second font the panels show a
     # book's CJK titles as empty boxes
     fonts-dejavu-core fonts-wqy-microhei

@@ -586,6 +586,15 @@ void TestWindow::restoreGivesBackNormalGeometry_data()
     QTest::newRow("maximised, then full screen through a passing normal") << "button F11" << true << "F11";
     QTest::newRow("the manager maximises and restores") << "manager" << false << "manager";
     QTest::newRow("the manager maximises, the button restores") << "manager" << false << "button";
+    QTest::newRow("the manager maximises, then full screen and back by F11") << "manager F11" << false << "F11";
+    QTest::newRow("the manager maximises, then full screen, the button twice")
+        << "manager F11" << false << "button button";
+    QTest::newRow("the manager maximises an axis at a time and restores") << "axes" << false << "manager";
+    QTest::newRow("the manager maximises an axis at a time, the button restores") << "axes" << false << "button";
+    QTest::newRow("the manager reports maximised after the first axis and restores")
+        << "first-axis" << false << "manager";
+    QTest::newRow("the manager reports maximised after the first axis, F11 twice")
+        << "first-axis" << false << "F11 F11";
 }
 
 void TestWindow::restoreGivesBackNormalGeometry()
@@ -617,11 +626,21 @@ void TestWindow::restoreGivesBackNormalGeometry()
         else if (window.isMaximized())
             window.windowHandle()->setWindowStates(Qt::WindowNoState);
         else {
-            // as icewm does: resized, then moved, and only then reported maximised
+            QWindow *handle = window.windowHandle();
             const QRect area = window.screen()->availableGeometry();
-            window.windowHandle()->resize(area.size());
-            window.windowHandle()->setPosition(area.topLeft());
-            window.windowHandle()->setWindowStates(Qt::WindowMaximized);
+            if (how != QLatin1String("manager")) {
+                // as fluxbox does: the height first, and it may report the window maximised before the width
+                handle->resize(handle->width(), area.height());
+                handle->setPosition(handle->x(), area.y());
+                // the window system's reports of that step come in on their own
+                QCoreApplication::processEvents();
+            }
+            // as icewm does: resized, then moved, and only then reported maximised
+            if (how != QLatin1String("first-axis")) {
+                handle->resize(area.size());
+                handle->setPosition(area.topLeft());
+            }
+            handle->setWindowStates(Qt::WindowMaximized);
         }
     };
     const QStringList leaveSteps = leave.split(QLatin1Char(' '));
@@ -642,8 +661,10 @@ void TestWindow::restoreGivesBackNormalGeometry()
     QVERIFY(maximisedSize != normal.size());
 
     SizeKeepingManager manager(&window, maximisedSize);
-    for (const QString &how : back.split(QLatin1Char(' ')))
+    for (const QString &how : back.split(QLatin1Char(' '))) {
         step(how);
+        QCoreApplication::processEvents();
+    }
     QTRY_VERIFY(!window.isMaximized() && !window.isFullScreen());
     QVERIFY(manager.restored);
     QTRY_COMPARE(window.geometry(), normal);

@@ -12,6 +12,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QTabWidget>
+#include <QTimer>
 
 #include <mupdf/fitz.h>
 
@@ -57,6 +58,7 @@ MainWindow::MainWindow(QWidget *parent)
     , moving(false)
     , resizing(false)
     , resizeEdges(0)
+    , normalGeometrySettle(nullptr)
     , firstShow(true)
     , maximizeWhenNormal(false)
     , ctx(nullptr)
@@ -87,6 +89,11 @@ MainWindow::MainWindow(QWidget *parent)
     setupUi();
     createActions();
     applyTheme();
+
+    normalGeometrySettle = new QTimer(this);
+    normalGeometrySettle->setSingleShot(true);
+    normalGeometrySettle->setInterval(500);
+    connect(normalGeometrySettle, &QTimer::timeout, this, [this] { settledNormalGeometry = lastNormalGeometry; });
 
     QCoreApplication::instance()->installEventFilter(this);
 }

@@ -31,6 +31,7 @@ class QPushButton;
 class QStatusBar;
 class QTabWidget;
 class QTextEdit;
+class QTimer;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -106,6 +107,8 @@ private:
     void createActions();
     void createTitleBar();
     void toggleMaximized();
+    // before the program maximises the window or makes it full screen
+    void keepNormalGeometry();
     // keeps or gives back the normal geometry as the window state changes, asked for by the program or not
     void followWindowState(bool fromWindowManager);
     // a mouse event as the window receives it, before any child: hovers and presses in the edge bands, the
@@ -232,9 +235,11 @@ private:
     QRect normalGeometryToRestore;
     // the maximised or full-screen state last asked for until the window manager reports it; none otherwise
     Qt::WindowStates requestedState;
-    // the geometry at the last move or resize while normal, and the one before the last change of size
+    // the geometry at the last move or resize while normal, and the last one the program gave the window or
+    // that held for a moment; the settle timer runs from a geometry the window manager gave it
     QRect lastNormalGeometry;
-    QRect normalGeometryBeforeResize;
+    QRect settledNormalGeometry;
+    QTimer *normalGeometrySettle;
     bool firstShow;
     // a maximise asked for in full screen on Wayland, given once the compositor reports the window out of it
     bool maximizeWhenNormal;

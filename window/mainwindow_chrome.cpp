@@ -10,7 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QScreen>
+#include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
 #include <QWindow>
@@ -73,7 +73,7 @@ void MainWindow::toggleMaximized()
         maximizeWhenNormal = true;
         showNormal();
     } else {
-        normalGeometryToRestore = normalGeometry();
+        keepNormalGeometry();
         showMaximized();
     }
 }
@@ -81,6 +81,15 @@ void MainWindow::toggleMaximized()
 bool MainWindow::isWayland()
 {
     return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void MainWindow::keepNormalGeometry()
+{
+    // From full screen the window keeps the geometry kept when it left normal. The toolkit's normal geometry is
+    // then the one it had when the window manager said it maximised it, which the manager may have resized by
+    // then.
+    if (!(windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        normalGeometryToRestore = normalGeometry();
 }
 
 void MainWindow::followWindowState(bool fromWindowManager)
@@ -93,14 +102,13 @@ void MainWindow::followWindowState(bool fromWindowManager)
     if (!fromWindowManager)
         requestedState = windowState() & shown;
     if (windowState() & shown) {
-        // A manager that maximises the window by itself (icewm's Alt+F10) resizes it, moves it and only then
-        // says so, while the toolkit takes the geometry the window has then as its normal one. The window's
-        // own record goes back to before the resize that made it cover the work area.
-        if (!normalGeometryToRestore.isValid()) {
-            normalGeometryToRestore = lastNormalGeometry.contains(screen()->availableGeometry())
-                ? normalGeometryBeforeResize
-                : lastNormalGeometry;
-        }
+        // A manager that maximises the window by itself resizes and moves it before it says so, while the toolkit
+        // takes the geometry the window has then as its normal one: icewm's Alt+F10 in one step, fluxbox one
+        // axis at a time, and it may say so after the first. What the manager has just given the window is on
+        // the way; the normal geometry is the one from before.
+        normalGeometrySettle->stop();
+        if (!normalGeometryToRestore.isValid())
+            normalGeometryToRestore = settledNormalGeometry;
         return;
     }
     // A minimum size that changes while the window is maximised or full screen (the status bar hides its size
@@ -153,9 +161,14 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Move:
     case QEvent::Resize:
         if (watched == this && !(windowState() & (Qt::WindowMinimized | Qt::WindowMaximized | Qt::WindowFullScreen))) {
-            if (size() != lastNormalGeometry.size())
-                normalGeometryBeforeResize = lastNormalGeometry;
             lastNormalGeometry = geometry();
+            // the program's own geometry is the window's at once, the manager's once it has held
+            if (event->spontaneous()) {
+                normalGeometrySettle->start();
+            } else {
+                normalGeometrySettle->stop();
+                settledNormalGeometry = lastNormalGeometry;
+            }
         }
         break;
     case QEvent::MouseButtonDblClick:

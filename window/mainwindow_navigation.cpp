@@ -128,7 +128,7 @@ void MainWindow::toggleFullScreen()
     if (isFullScreen()) {
         showNormal();
     } else {
-        normalGeometryToRestore = normalGeometry();
+        keepNormalGeometry();
         showFullScreen();
     }
 }

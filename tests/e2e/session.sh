@@ -2,7 +2,7 @@
 # The real binary, closed with Ctrl+Q after paging, writes settings.ini; started again it reopens
 # the same tabs at the same pages in the same place; two windows that close one after the other both keep
 # what they added. Under a window manager, leaving the maximised state gives back that place, and a place
-# from a larger screen is brought into reach. Under icewm and openbox.
+# from a larger screen is brought into reach. Under icewm, openbox and fluxbox.
 source "$(dirname "$0")/lib.sh"
 
 SETTINGS="$E2E_DIR/bin/settings.ini"
@@ -109,6 +109,12 @@ wait_at() {
 maximised() { [[ "$(e2e_geometry)" == "0 0 "* ]] && [ "$(e2e_geometry)" != "0 0 1280 1024 " ]; }
 # the caption in the middle of the title bar of a window at $1,$2 that is $3 wide
 double_click_title() { e2e_double_click $(($1 + $3 / 2)) $(($2 + 16)); }
+# "[]", the second button from the right end of the title bar of a window at $1,$2 that is $3 wide
+maximise_button() {
+    xdotool mousemove $(($1 + $3 - 53)) $(($2 + 16))
+    sleep 0.3
+    xdotool click 1
+}
 double_click_title "$X" "$Y" "$W"
 e2e_wait_for 10 "the window to maximise" maximised
 read -r _ _ AW _ < <(e2e_geometry)
@@ -130,6 +136,21 @@ e2e_key alt+F10
 e2e_wait_for 10 "icewm's own maximise again" maximised
 double_click_title 0 0 "$AW"
 wait_at "$normal" "restored by a double-click after icewm's own maximise"
+# full screen after icewm's own maximise, left by F11, or by "[]" to maximised and "[]" again
+e2e_key alt+F10
+e2e_wait_for 10 "icewm's own maximise before F11" maximised
+e2e_key F11
+wait_at "0 0 1280 1024 " "full screen after icewm's own maximise"
+e2e_key F11
+wait_at "$normal" "back by F11 from full screen after icewm's own maximise"
+e2e_key alt+F10
+e2e_wait_for 10 "icewm's own maximise before F11 and the button" maximised
+e2e_key F11
+wait_at "0 0 1280 1024 " "full screen again after icewm's own maximise"
+maximise_button 0 0 1280
+e2e_wait_for 10 "the button to maximise from full screen" maximised
+maximise_button 0 0 "$AW"
+wait_at "$normal" "restored by the button from full screen after icewm's own maximise"
 e2e_key ctrl+q
 e2e_wait_exit || fail "the run under icewm exited with $?"
 grep -q "^size=@Size($W $H)$" "$SETTINGS" || fail "under icewm the stored size is not $W $H: $(cat "$SETTINGS")"
@@ -192,12 +213,6 @@ stays_in_state() {
     sleep 1
     in_state "$1" || fail "$2: the window left $1 for '$(e2e_wm_state)' at $(e2e_geometry)"
 }
-# "[]", the second button from the right end of the title bar of a window at $1,$2 that is $3 wide
-maximise_button() {
-    xdotool mousemove $(($1 + $3 - 53)) $(($2 + 16))
-    sleep 0.3
-    xdotool click 1
-}
 e2e_key F11
 stays_in_state FULLSCREEN "F11"
 maximise_button 0 0 1280
@@ -215,5 +230,35 @@ e2e_key ctrl+q
 e2e_wait_exit || fail "the run under openbox exited with $?"
 grep -q '^size=@Size(800 560)$' "$SETTINGS" || fail "under openbox the stored size is not 800 560: $(cat "$SETTINGS")"
 grep -q '^position=@Point(100 80)$' "$SETTINGS" || fail "under openbox the stored position is not 100 80"
+
+# Under fluxbox, which maximises one axis at a time and may report the window maximised after the first: its
+# own maximise and restore, and its maximise then F11 twice, give back the normal geometry, and Ctrl+Q stores it.
+e2e_stop_wm
+e2e_start_wm fluxbox
+printf '[Window]\nisMaximized=false\nposition=@Point(100 80)\nsize=@Size(800 560)\n' >"$SETTINGS"
+e2e_start_app "$E2E_DIR/a.pdf"
+wait_at "$normal" "under fluxbox with a stored geometry"
+# Waits for the window to be at "$1" and checks, a moment later, that it stayed there.
+stays_at() {
+    wait_at "$1" "$2"
+    sleep 0.5
+    [ "$(e2e_geometry)" = "$1" ] || fail "$2: the window left $1 for $(e2e_geometry)"
+}
+for round in 1 2; do
+    wmctrl -i -r "$WINDOW" -b add,maximized_vert,maximized_horz
+    e2e_wait_for 10 "fluxbox's own maximise, round $round" maximised
+    wmctrl -i -r "$WINDOW" -b remove,maximized_vert,maximized_horz
+    stays_at "$normal" "restored by fluxbox after its own maximise, round $round"
+done
+wmctrl -i -r "$WINDOW" -b add,maximized_vert,maximized_horz
+e2e_wait_for 10 "fluxbox's own maximise before F11" maximised
+e2e_key F11
+wait_at "0 0 1280 1024 " "full screen after fluxbox's own maximise"
+e2e_key F11
+stays_at "$normal" "back by F11 from full screen after fluxbox's own maximise"
+e2e_key ctrl+q
+e2e_wait_exit || fail "the run under fluxbox exited with $?"
+grep -q '^size=@Size(800 560)$' "$SETTINGS" || fail "under fluxbox the stored size is not 800 560: $(cat "$SETTINGS")"
+grep -q '^position=@Point(100 80)$' "$SETTINGS" || fail "under fluxbox the stored position is not 100 80"
 
 echo "e2e session: passed"
