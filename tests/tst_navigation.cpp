@@ -546,6 +546,14 @@ void TestWindow::zoomLabelBeyondIntRange_data()
     QTest::newRow("last int") << 21474836.47 << QStringLiteral("Zoom: 2147483647%");
     QTest::newRow("negative, cut toward zero") << -0.505 << QStringLiteral("Zoom: -50%");
     QTest::newRow("small negative shows 0") << -0.001 << QStringLiteral("Zoom: 0%");
+    // a page drawn below 1 % (a map of 14400 points a side with a user unit of 100, at 10 %, drawn at the
+    // image limit) reads two significant digits, never 0 % nor the 1 % of a page drawn at 1 % or more
+    QTest::newRow("drawn at the limit below 1 %") << 13377.0 / 1440000.0 << QStringLiteral("Zoom: 0.93%");
+    QTest::newRow("a tenth of a percent") << 0.001 << QStringLiteral("Zoom: 0.10%");
+    QTest::newRow("far below 1 %") << 0.0000123 << QStringLiteral("Zoom: 0.0012%");
+    QTest::newRow("rounded up to a tenth") << 0.000996 << QStringLiteral("Zoom: 0.10%");
+    QTest::newRow("just below 1 %") << 0.009999 << QStringLiteral("Zoom: 0.99%");
+    QTest::newRow("1 %, as before") << 0.01 << QStringLiteral("Zoom: 1%");
 }
 
 void TestWindow::zoomLabelBeyondIntRange()
