@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -29,3 +30,6 @@ void benchRow(const QString &what, double oursMs, double bareMs, double target);
 void benchLimit(const QString &what, double oursMs, double limitMs);
 // A row with a value that is no ratio (a memory peak, a growth factor); target < 0 means none.
 void benchNote(const QString &what, const QString &value);
+// Runs the measurement named in a child of this runner that has the environment variable given (a screen's
+// pixel ratio is fixed when the application starts), and takes its rows and its misses as this runner's own.
+void benchInChild(const QString &name, const char *variable, const QByteArray &value);

@@ -6,6 +6,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -110,6 +112,25 @@ void benchLimit(const QString &what, double oursMs, double limitMs)
 void benchNote(const QString &what, const QString &value)
 {
     std::printf("%-52s %s\n", qPrintable(what), qPrintable(value));
+}
+
+void benchInChild(const QString &name, const char *variable, const QByteArray &value)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(variable), QString::fromLatin1(value));
+    QProcess child;
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {name});
+    const bool finished = child.waitForFinished(-1);
+    // the child's own header line is left out
+    QList<QByteArray> lines = child.readAllStandardOutput().split('\n');
+    for (qsizetype i = 1; i < lines.size(); ++i) {
+        if (!lines.at(i).isEmpty())
+            std::printf("%s\n", lines.at(i).constData());
+    }
+    if (!finished || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+        ++missed;
 }
 
 int main(int argc, char *argv[])

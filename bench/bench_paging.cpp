@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QGuiApplication>
 
 #include <mupdf/fitz.h>
 
@@ -158,4 +159,55 @@ static Bench paging("paging", [] {
             .arg(peak / 1024)
             .arg(before / 1024)
             .arg(reset ? QString() : QStringLiteral(", peak not reset: includes earlier runs")));
+});
+
+// On a screen of ratio 2 every page is drawn with four times the pixels; the bare loop draws as many.
+static Bench pagingAtRatio2("paging at ratio 2", [] {
+    if (qGuiApp->devicePixelRatio() != 2) {
+        if (qEnvironmentVariableIsSet("QT_SCALE_FACTOR"))
+            benchNote(QStringLiteral("paging at ratio 2"), QStringLiteral("no screen of ratio 2 to be had"));
+        else
+            benchInChild(QStringLiteral("paging at ratio 2"), "QT_SCALE_FACTOR", "2");
+        return;
+    }
+    const int pages = 200;
+    const QString path = benchDocument(pages);
+    MainWindow window;
+    window.resize(1000, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    if (!TestWindow::open(window, path)) {
+        benchNote(QStringLiteral("paging at ratio 2"), QStringLiteral("could not open the document"));
+        return;
+    }
+    // 200 pages of 1224 x 1584 pixels outgrow the cache, so every page of a pass is a miss
+    fz_context *ctx = benchContext();
+    const QByteArray utf8 = path.toUtf8();
+    fz_document *doc = nullptr;
+    fz_var(doc);
+    fz_try(ctx)
+    {
+        doc = fz_open_document(ctx, utf8.constData());
+    }
+    fz_catch(ctx)
+    {
+        std::fprintf(stderr, "bare open: %s\n", fz_caught_message(ctx));
+    }
+    if (!doc)
+        return;
+    double misses = 0;
+    double bare = 0;
+    benchAlternating(
+        [&] {
+            TestWindow::setZoom(window, 1.0);
+            for (int p = 0; p < pages; ++p)
+                TestWindow::showPage(window, p);
+        },
+        [&] {
+            for (int p = 0; p < pages; ++p)
+                bareRenderAndText(ctx, doc, p, 2.0f);
+        },
+        &misses, &bare);
+    fz_drop_document(ctx, doc);
+    benchRow(QStringLiteral("renderActivePage misses, 200 pages at zoom 1, ratio 2"), misses, bare, 1.3);
 });

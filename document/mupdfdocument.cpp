@@ -132,10 +132,10 @@ QSizeF MuPdfDocument::pageSize(int page) const
     return QSizeF(bounds.x1 - bounds.x0, bounds.y1 - bounds.y0);
 }
 
-double MuPdfDocument::zoomWithinLimit(int page, double zoom) const
+double MuPdfDocument::zoomWithinLimit(int page, double zoom, double pixelRatio) const
 {
-    float high = static_cast<float>(zoom);
-    if (!doc || page < 0 || page >= numPages || !(high > 0))
+    float high = static_cast<float>(zoom * pixelRatio);
+    if (!doc || page < 0 || page >= numPages || !(high > 0) || !(pixelRatio > 0))
         return zoom;
 
     // no word on a failure here: the render that follows meets the same page and reports it
@@ -143,7 +143,7 @@ double MuPdfDocument::zoomWithinLimit(int page, double zoom) const
     if (!boundPage(ctx, doc, page, &bounds, nullptr) || rgbBytes(pixmapBox(bounds, high)) <= maxPageImageBytes)
         return zoom;
 
-    // halving between a zoom that fits and one that does not, in the float that the page is drawn at,
+    // halving between a scale that fits and one that does not, in the float that the page is drawn at,
     // until no float lies between them
     high = qMin(high, std::numeric_limits<float>::max());
     float low = 0;
@@ -156,55 +156,96 @@ double MuPdfDocument::zoomWithinLimit(int page, double zoom) const
         else
             high = middle;
     }
-    return low;
+    // the quotient times the ratio, narrowed to float, is that scale again: the render meets the same pixels
+    return low / pixelRatio;
 }
 
-QImage MuPdfDocument::renderCurrentPage(double zoom, bool invert) const
+QImage MuPdfDocument::renderCurrentPage(double zoom, bool invert, double pixelRatio) const
 {
     if (!doc || pageIndex < 0 || pageIndex >= numPages)
         return QImage();
 
-    QImage image;
+    const float z = static_cast<float>(zoom * pixelRatio);
+    const fz_matrix ctm = fz_scale(z, z);
     fz_page *pg = nullptr;
-    fz_pixmap *pix = nullptr;
-    bool rendered = false;
+    fz_irect box = fz_empty_irect;
+    bool bounded = false;
     fz_var(pg);
-    fz_var(pix);
-    fz_var(rendered);
+    fz_var(bounded);
     fz_try(ctx)
     {
         pg = fz_load_page(ctx, doc, pageIndex);
-        const float z = static_cast<float>(zoom);
-        const fz_matrix ctm = fz_scale(z, z);
         // checked before anything is allocated: a zoom or page far too large would otherwise try to take
         // gigabytes at once
-        const fz_irect box = pixmapBox(fz_bound_page(ctx, pg), z);
+        box = pixmapBox(fz_bound_page(ctx, pg), z);
         if (rgbBytes(box) > maxPageImageBytes)
             fz_throw(ctx, FZ_ERROR_GENERIC, "a page image of %d x %d pixels is over the limit of %d MiB",
                 box.x1 - box.x0, box.y1 - box.y0, static_cast<int>(maxPageImageBytes >> 20));
-        pix = fz_new_pixmap_from_page(ctx, pg, ctm, fz_device_rgb(ctx), 0);
-        if (invert) {
-            // a failed inversion costs only the inversion: the page is still delivered
-            fz_try(ctx)
-            {
-                fz_invert_pixmap(ctx, pix);
-            }
-            fz_catch(ctx)
-            {
-                qWarning().noquote() << "Failed to invert pixmap colors";
-            }
-        }
-        rendered = true;
+        bounded = true;
     }
     fz_catch(ctx)
     {
         qWarning().noquote() << "Error rendering page" << pageIndex << ":" << fz_caught_message(ctx);
     }
-    // The copy is made outside the try so that no QImage lives across a MuPDF call; the wrapper
-    // over the samples is gone before the pixmap is dropped.
-    if (rendered && pix)
-        image = QImage(pix->samples, pix->w, pix->h, static_cast<qsizetype>(pix->stride), QImage::Format_RGB888).copy();
-    fz_drop_pixmap(ctx, pix);
+
+    // MuPDF draws straight into the image's own lines, so the pixels are never copied: a screen of ratio 2
+    // shows four times as many on every page turn. The image is made between the two steps, since no C++
+    // object may be made inside a try.
+    QImage image;
+    // a box that never got its page is the empty one, whose corners lie at the ends of int
+    const int width = bounded ? box.x1 - box.x0 : 0;
+    const int height = bounded ? box.y1 - box.y0 : 0;
+    if (width > 0 && height > 0) {
+        image = QImage(width, height, QImage::Format_RGB888);
+        if (image.isNull())
+            qWarning().noquote()
+                << "Error rendering page" << pageIndex << ":"
+                << QStringLiteral("no memory for a page image of %1 x %2 pixels").arg(width).arg(height);
+    }
+    if (!image.isNull()) {
+        unsigned char *samples = image.bits();
+        const int stride = static_cast<int>(image.bytesPerLine());
+        fz_pixmap *pix = nullptr;
+        fz_device *dev = nullptr;
+        bool rendered = false;
+        fz_var(pix);
+        fz_var(dev);
+        fz_var(rendered);
+        fz_try(ctx)
+        {
+            pix = fz_new_pixmap_with_data(ctx, fz_device_rgb(ctx), width, height, nullptr, 0, stride, samples);
+            pix->x = box.x0;
+            pix->y = box.y0;
+            // as MuPDF makes a page's pixmap: opaque white paper, then the contents, annotations and widgets
+            fz_clear_pixmap_with_value(ctx, pix, 0xff);
+            dev = fz_new_draw_device(ctx, fz_identity, pix);
+            fz_run_page(ctx, pg, dev, ctm, nullptr);
+            fz_close_device(ctx, dev);
+            if (invert) {
+                // a failed inversion costs only the inversion: the page is still delivered
+                fz_try(ctx)
+                {
+                    fz_invert_pixmap(ctx, pix);
+                }
+                fz_catch(ctx)
+                {
+                    qWarning().noquote() << "Failed to invert pixmap colors";
+                }
+            }
+            rendered = true;
+        }
+        fz_catch(ctx)
+        {
+            qWarning().noquote() << "Error rendering page" << pageIndex << ":" << fz_caught_message(ctx);
+        }
+        fz_drop_device(ctx, dev);
+        // the pixmap only borrows the image's lines
+        fz_drop_pixmap(ctx, pix);
+        if (rendered)
+            image.setDevicePixelRatio(pixelRatio);
+        else
+            image = QImage();
+    }
     fz_drop_page(ctx, pg);
     return image;
 }

@@ -50,11 +50,13 @@ public:
     static constexpr qint64 maxPageImageBytes = qint64(512) * 1024 * 1024;
 
     QSizeF pageSize(int page) const;
-    QImage renderCurrentPage(double zoom, bool invert) const;
+    // Drawn at zoom x pixelRatio device pixels per point, and tagged with that ratio, so that a screen of that
+    // ratio shows it pixel for pixel at the size of the zoom alone.
+    QImage renderCurrentPage(double zoom, bool invert, double pixelRatio = 1.0) const;
     // The zoom to draw the page at for the zoom chosen: that zoom, or the largest below it at which the page
-    // image stays within maxPageImageBytes. Worked out from the page's bounds alone, so every render of the
-    // page at one chosen zoom gives the same.
-    double zoomWithinLimit(int page, double zoom) const;
+    // image, drawn at pixelRatio, stays within maxPageImageBytes. Worked out from the page's bounds alone, so
+    // every render of the page at one chosen zoom and ratio gives the same.
+    double zoomWithinLimit(int page, double zoom, double pixelRatio = 1.0) const;
     // Boxes of every character of the page, in zoomed pixels, in structured-text order.
     QList<QRectF> charRects(int page, double zoom) const;
     // The text of the characters first to last (indices into charRects) of the current page, joined as

@@ -4,6 +4,7 @@
 #include "note.h"
 #include "notesstore.h"
 #include "pdfbuilder.h"
+#include "pixelratio.h"
 #include "viewerwidget.h"
 
 #include <QAction>
@@ -360,23 +361,31 @@ void TestWindow::zoomStepsAtTheBounds()
 
 void TestWindow::pageOverTheRenderLimitIsDrawnSmaller_data()
 {
+    QTest::addColumn<double>("ratio");
     QTest::addColumn<double>("zoom");
     QTest::addColumn<double>("side");
     QTest::addColumn<bool>("afterLetter");
     QTest::addColumn<QSize>("imageSize");
     QTest::addColumn<QString>("zoomText");
 
+    const auto row = [](const char *name, double ratio, double zoom, double side, bool afterLetter, QSize imageSize,
+                         const char *zoomText) {
+        if (runsAtRatio(ratio))
+            QTest::newRow(name) << ratio << zoom << side << afterLetter << imageSize << QString::fromLatin1(zoomText);
+    };
     // 512 MiB of RGB pixels is the most a page image may take: a square page is drawn 13377 pixels a side,
     // since 13377² × 3 bytes fit and 13378² × 3 do not
-    QTest::newRow("letter at 5000 %") << 50.0 << 0.0 << false << QSize(11759, 15218) << QStringLiteral("Zoom: 1921%");
-    QTest::newRow("poster page at 100 %")
-        << 1.0 << 14400.0 << false << QSize(13377, 13377) << QStringLiteral("Zoom: 92%");
-    QTest::newRow("drawing of 15000 pt after a letter, at 100 %")
-        << 1.0 << 15000.0 << true << QSize(13377, 13377) << QStringLiteral("Zoom: 89%");
+    row("letter at 5000 %", 1, 50.0, 0.0, false, QSize(11759, 15218), "Zoom: 1921%");
+    row("poster page at 100 %", 1, 1.0, 14400.0, false, QSize(13377, 13377), "Zoom: 92%");
+    row("drawing of 15000 pt after a letter, at 100 %", 1, 1.0, 15000.0, true, QSize(13377, 13377), "Zoom: 89%");
+    // the limit counts the pixels drawn for the screen, and the status bar shows the zoom that leaves
+    row("poster page at 100 %, ratio 2", 2, 1.0, 14400.0, false, QSize(13377, 13377), "Zoom: 46%");
+    row("drawing of 15000 pt after a letter, ratio 1.5", 1.5, 1.0, 15000.0, true, QSize(13377, 13377), "Zoom: 59%");
 }
 
 void TestWindow::pageOverTheRenderLimitIsDrawnSmaller()
 {
+    QFETCH(double, ratio);
     QFETCH(double, zoom);
     QFETCH(double, side);
     QFETCH(bool, afterLetter);
@@ -399,18 +408,20 @@ void TestWindow::pageOverTheRenderLimitIsDrawnSmaller()
     // a book of its own, for a notes file of its own
     const QString path = dir.filePath(QStringLiteral("limit-%1-%2.pdf").arg(side).arg(zoom));
     QVERIFY(pdf.write(path));
+    const QSize letter = (QSizeF(612, 792) * ratio).toSize();
 
     QTest::failOnWarning(QRegularExpression(QStringLiteral("^Error rendering page")));
     window.openDocument(path, 0);
     QCOMPARE(window.documents.size(), 1);
     MuPdfDocument *document = window.documents.first();
     if (afterLetter) {
-        QCOMPARE(shownImage(window).size(), QSize(612, 792));
+        QCOMPARE(shownImage(window).size(), letter);
         window.nextPage();
     }
     const int page = document->currentPage();
     const QImage shown = shownImage(window);
     QCOMPARE(shown.size(), imageSize);
+    QCOMPARE(shown.devicePixelRatio(), ratio);
     QCOMPARE(window.pageLabel->text(), QStringLiteral("Page %1 of %1").arg(page + 1));
     QCOMPARE(window.zoomLabel->text(), zoomText);
     // the chosen zoom stays for the other pages, and the zoom dialog starts from it
@@ -434,8 +445,9 @@ void TestWindow::pageOverTheRenderLimitIsDrawnSmaller()
     }
     QVERIFY(!ink.isEmpty());
     QWidget *label = window.currentView()->widget();
-    const QPoint from(ink.left() + 1, ink.center().y());
-    const QPoint to(ink.right() - 1, ink.center().y());
+    // the image's pixels, in the label's logical ones
+    const QPoint from = (QPointF(ink.left() + 1, ink.center().y()) / ratio).toPoint();
+    const QPoint to = (QPointF(ink.right() - 1, ink.center().y()) / ratio).toPoint();
     QTest::mousePress(label, Qt::LeftButton, {}, from);
     QTest::mouseMove(label, to);
     QTest::mouseRelease(label, Qt::LeftButton, {}, to);
@@ -453,23 +465,24 @@ void TestWindow::pageOverTheRenderLimitIsDrawnSmaller()
     QCOMPARE(notes.first().text, text);
     QCOMPARE(notes.first().page, page + 1);
     const QRectF saved = notes.first().rect;
-    // a pixel of rounding at the drawn zoom is little more than a point
+    // a logical pixel of rounding at the drawn zoom is little more than a point, or two at ratio 2
+    const double slack = 1.5 * ratio;
     QString apart;
     QDebug(&apart) << "saved" << saved << "the line" << inPoints;
-    QVERIFY2(qAbs(saved.left() - inPoints.left()) < 1.5 && qAbs(saved.top() - inPoints.top()) < 1.5
-            && qAbs(saved.right() - inPoints.right()) < 1.5 && qAbs(saved.bottom() - inPoints.bottom()) < 1.5,
+    QVERIFY2(qAbs(saved.left() - inPoints.left()) < slack && qAbs(saved.top() - inPoints.top()) < slack
+            && qAbs(saved.right() - inPoints.right()) < slack && qAbs(saved.bottom() - inPoints.bottom()) < slack,
         qPrintable(apart));
 
     if (afterLetter) {
         window.prevPage();
-        QCOMPARE(shownImage(window).size(), QSize(612, 792));
+        QCOMPARE(shownImage(window).size(), letter);
         QCOMPARE(window.zoomLabel->text(), QStringLiteral("Zoom: 100%"));
         return;
     }
     // a step out, or a fit, works from the chosen zoom; the fit stops at 10 %, short of the viewport
     QMetaObject::invokeMethod(&window, side > 0 ? "fitToWindow" : "zoomOut");
     if (side > 0) {
-        QCOMPARE(shownImage(window).size(), QSize(int(side / 10), int(side / 10)));
+        QCOMPARE(shownImage(window).size(), QSize(int(side / 10 * ratio), int(side / 10 * ratio)));
         QCOMPARE(window.zoomLabel->text(), QStringLiteral("Zoom: 10%"));
     } else {
         QCOMPARE(shownImage(window).size(), QSize(6120, 7920));
@@ -533,6 +546,14 @@ void TestWindow::zoomLabelBeyondIntRange_data()
     QTest::newRow("last int") << 21474836.47 << QStringLiteral("Zoom: 2147483647%");
     QTest::newRow("negative, cut toward zero") << -0.505 << QStringLiteral("Zoom: -50%");
     QTest::newRow("small negative shows 0") << -0.001 << QStringLiteral("Zoom: 0%");
+    // a page drawn below 1 % (a map of 14400 points a side with a user unit of 100, at 10 %, drawn at the
+    // image limit) reads two significant digits, never 0 % nor the 1 % of a page drawn at 1 % or more
+    QTest::newRow("drawn at the limit below 1 %") << 13377.0 / 1440000.0 << QStringLiteral("Zoom: 0.93%");
+    QTest::newRow("a tenth of a percent") << 0.001 << QStringLiteral("Zoom: 0.10%");
+    QTest::newRow("far below 1 %") << 0.0000123 << QStringLiteral("Zoom: 0.0012%");
+    QTest::newRow("rounded up to a tenth") << 0.000996 << QStringLiteral("Zoom: 0.10%");
+    QTest::newRow("just below 1 %") << 0.009999 << QStringLiteral("Zoom: 0.99%");
+    QTest::newRow("1 %, as before") << 0.01 << QStringLiteral("Zoom: 1%");
 }
 
 void TestWindow::zoomLabelBeyondIntRange()

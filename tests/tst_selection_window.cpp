@@ -475,6 +475,8 @@ void TestWindow::copiedAndSavedTextIsTheHighlightedText()
     QVERIFY(label);
     const QList<PageChar> chars = readPage(columns, zoom);
     QCOMPARE(chars.size(), window->documents.first()->charRects(0, zoom).size());
+    // the page is drawn for the screen, at every ratio; what the mouse selects, copies and saves is as at 1
+    QCOMPARE(label->pixmap().devicePixelRatio(), label->devicePixelRatioF());
     for (int i = 0; i < page; ++i)
         QTest::keyClick(window->windowHandle(), Qt::Key_Right);
     QCOMPARE(window->documents.first()->currentPage(), page);

@@ -1,3 +1,4 @@
+#include "pixelratio.h"
 #include "selectionlabel.h"
 #include "viewerwidget.h"
 
@@ -95,22 +96,48 @@ QColor TestView::pixelAt(SelectionLabel *label, int x, int y)
 void TestView::labelTakesImageSize_data()
 {
     QTest::addColumn<QSize>("size");
+    // the ratio the image was drawn for, and the label's size in logical pixels
+    QTest::addColumn<double>("ratio");
+    QTest::addColumn<QSize>("labelSize");
 
-    QTest::newRow("portrait") << QSize(600, 800);
-    QTest::newRow("odd width") << QSize(613, 401);
-    QTest::newRow("one pixel") << QSize(1, 1);
-    QTest::newRow("larger than the viewport") << QSize(2400, 3000);
+    const auto row = [](const char *name, QSize size, double ratio, QSize labelSize) {
+        if (runsAtRatio(ratio))
+            QTest::newRow(name) << size << ratio << labelSize;
+    };
+    row("portrait", QSize(600, 800), 1, QSize(600, 800));
+    row("odd width", QSize(613, 401), 1, QSize(613, 401));
+    row("one pixel", QSize(1, 1), 1, QSize(1, 1));
+    row("larger than the viewport", QSize(2400, 3000), 1, QSize(2400, 3000));
+    row("letter drawn for ratio 2", QSize(1224, 1584), 2, QSize(612, 792));
+    row("odd pixels at ratio 2", QSize(1191, 1684), 2, QSize(596, 842));
+    row("letter drawn for ratio 1.5", QSize(918, 1188), 1.5, QSize(612, 792));
+    // 148 pixels are 98.67 logical ones: no whole logical size has as many pixels at this ratio
+    row("a third of a pixel over at ratio 1.5", QSize(148, 99), 1.5, QSize(99, 66));
 }
 
 void TestView::labelTakesImageSize()
 {
     QFETCH(QSize, size);
+    QFETCH(double, ratio);
+    QFETCH(QSize, labelSize);
 
     ViewerWidget view;
     view.resize(500, 500);
-    view.setImage(whitePage(size.width(), size.height()));
-    QCOMPARE(view.label->size(), size);
+    // pixels that any resampling would blur: a chequerboard of single pixels
+    QImage image(size, QImage::Format_RGB888);
+    for (int y = 0; y < size.height(); ++y) {
+        for (int x = 0; x < size.width(); ++x)
+            image.setPixelColor(x, y, (x + y) % 2 ? Qt::black : Qt::white);
+    }
+    image.setDevicePixelRatio(ratio);
+    view.setImage(image);
+    QCOMPARE(view.label->size(), labelSize);
     QCOMPARE(view.label->pixmap().size(), size);
+    QCOMPARE(view.label->pixmap().devicePixelRatio(), ratio);
+    // on a screen of the image's ratio each pixel of the image is one pixel of the screen, from the label's
+    // top-left corner; a fractional ratio may leave part of a pixel at the far edges to the background
+    const QImage shown = view.label->grab().toImage().convertToFormat(QImage::Format_RGB888);
+    QCOMPARE(shown.copy(QRect(QPoint(0, 0), size)), image);
 
     // a second, smaller image shrinks the label again: nothing but setImage sizes it
     view.setImage(whitePage(50, 70));

@@ -2,6 +2,7 @@
 #include "modalanswerer.h"
 #include "mupdfdocument.h"
 #include "pdfbuilder.h"
+#include "pixelratio.h"
 #include "selectionlabel.h"
 #include "viewerwidget.h"
 
@@ -23,6 +24,7 @@
 #include <QMetaMethod>
 #include <QMouseEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QShortcut>
 #include <QSignalSpy>
 #include <QTabBar>
@@ -31,6 +33,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
+#include <QWindow>
 
 namespace {
 
@@ -114,6 +117,7 @@ private slots:
     void cacheKeyFormat_data();
     void cacheKeyFormat();
     void cacheHitServesStoredImage();
+    void pageIsDrawnForTheScreenItMovesTo();
     void rewrittenBookShowsItsNewPages_data();
     void rewrittenBookShowsItsNewPages();
     void stalePagesMatchTheWholePath();
@@ -162,7 +166,8 @@ QImage TestWindow::shownImage(MainWindow &window, int tab)
     if (!view)
         return QImage();
     auto *label = view->findChild<QLabel *>();
-    return label ? label->pixmap().toImage() : QImage();
+    // the pixmap keeps the page image's format; the checks here compare in 32-bit RGB
+    return label ? label->pixmap().toImage().convertToFormat(QImage::Format_RGB32) : QImage();
 }
 
 QString TestWindow::key(const QString &path, int page, const QString &zoom, bool inverted)
@@ -856,25 +861,44 @@ void TestWindow::closingLastTabEmptiesWindow()
 
 void TestWindow::cacheKeyFormat_data()
 {
+    QTest::addColumn<double>("ratio");
     QTest::addColumn<QString>("name");
     QTest::addColumn<double>("zoom");
     QTest::addColumn<bool>("invert");
     QTest::addColumn<QString>("zoomText");
+    // the page image in pixels, and the label in the logical pixels of the page's boxes
+    QTest::addColumn<QSize>("imageSize");
+    QTest::addColumn<QSize>("labelSize");
 
-    QTest::newRow("zoom 1") << "key.pdf" << 1.0 << false << "1";
-    QTest::newRow("zoom 1.1 inverted") << "key.pdf" << 1.1 << true << "1.1";
-    QTest::newRow("zoom 0.5") << "key.pdf" << 0.5 << false << "0.5";
-    QTest::newRow("zoom 2") << "key.pdf" << 2.0 << false << "2";
-    QTest::newRow("six significant digits") << "key.pdf" << 1.0 / 3.0 << false << "0.333333";
-    QTest::newRow("placeholder in the path") << "100%1 and %2.pdf" << 1.0 << true << "1";
+    // the page is 90 x 60 points
+    const auto row = [](const char *name, double ratio, const char *file, double zoom, bool invert,
+                         const char *zoomText, QSize image, QSize label) {
+        if (runsAtRatio(ratio))
+            QTest::newRow(name) << ratio << file << zoom << invert << zoomText << image << label;
+    };
+    row("zoom 1", 1, "key.pdf", 1.0, false, "1", QSize(90, 60), QSize(90, 60));
+    row("zoom 1.1 inverted", 1, "key.pdf", 1.1, true, "1.1", QSize(99, 66), QSize(99, 66));
+    row("zoom 0.5", 1, "key.pdf", 0.5, false, "0.5", QSize(45, 30), QSize(45, 30));
+    row("zoom 2", 1, "key.pdf", 2.0, false, "2", QSize(180, 120), QSize(180, 120));
+    row("six significant digits", 1, "key.pdf", 1.0 / 3.0, false, "0.333333", QSize(30, 20), QSize(30, 20));
+    row("placeholder in the path", 1, "100%1 and %2.pdf", 1.0, true, "1", QSize(90, 60), QSize(90, 60));
+    // drawn for the screen, shown at the size of the zoom; the zoom field keeps another ratio's images apart
+    row("zoom 1 at ratio 2", 2, "key.pdf", 1.0, false, "1@2", QSize(180, 120), QSize(90, 60));
+    row("zoom 1.1 inverted at ratio 2", 2, "key.pdf", 1.1, true, "1.1@2", QSize(198, 132), QSize(99, 66));
+    row("zoom 1 at ratio 1.5", 1.5, "key.pdf", 1.0, false, "1@1.5", QSize(135, 90), QSize(90, 60));
+    // 147.15 pixels wide, which MuPDF widens to 148: no whole logical size has as many pixels at this ratio
+    row("zoom 1.09 at ratio 1.5", 1.5, "key.pdf", 1.09, false, "1.09@1.5", QSize(148, 99), QSize(99, 66));
 }
 
 void TestWindow::cacheKeyFormat()
 {
+    QFETCH(double, ratio);
     QFETCH(QString, name);
     QFETCH(double, zoom);
     QFETCH(bool, invert);
     QFETCH(QString, zoomText);
+    QFETCH(QSize, imageSize);
+    QFETCH(QSize, labelSize);
 
     const QString path = pdf(name, 2, 90, 60);
     QVERIFY(!path.isEmpty());
@@ -890,6 +914,16 @@ void TestWindow::cacheKeyFormat()
     QCOMPARE(image->format(), QImage::Format_RGB888);
     // the corner of the page is paper: white, or black when inverted
     QCOMPARE(image->pixelColor(0, 0), invert ? QColor(Qt::black) : QColor(Qt::white));
+
+    const QImage shown = shownImage(window, 0);
+    QCOMPARE(shown.size(), imageSize);
+    QCOMPARE(shown.devicePixelRatio(), ratio);
+    QWidget *label = window.currentView()->widget();
+    QCOMPARE(label->size(), labelSize);
+    // on the screen's own pixels the page is what MuPDF draws at the zoom times the ratio
+    QImage drawn = window.currentDocument()->renderCurrentPage(zoom * ratio, invert);
+    drawn.setDevicePixelRatio(ratio);
+    QCOMPARE(shown.convertToFormat(QImage::Format_RGB888), drawn);
 }
 
 void TestWindow::cacheHitServesStoredImage()
@@ -917,6 +951,45 @@ void TestWindow::cacheHitServesStoredImage()
     QCOMPARE(window.pageCache.count(), 2);
     window.openDocument(path, 0);
     QCOMPARE(shownImage(window, 0).pixelColor(5, 5), QColor(10, 200, 30));
+}
+
+void TestWindow::pageIsDrawnForTheScreenItMovesTo()
+{
+    QScreen *plain = nullptr;
+    QScreen *dense = nullptr;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->devicePixelRatio() == 1)
+            plain = screen;
+        else if (screen->devicePixelRatio() == 2)
+            dense = screen;
+    }
+    if (!plain || !dense)
+        QSKIP("needs screens of ratios 1 and 2, as the entry tst_window_two_screens gives");
+    const QString path = pdf(QStringLiteral("screens.pdf"), 2, 90, 60);
+    MainWindow window;
+    window.show(); // the status bar fills its labels only while it is visible
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.windowHandle()->setScreen(plain);
+    window.settings.zoomFactor = 1.0;
+    window.openDocument(path, 0);
+    QCOMPARE(shownImage(window, 0).size(), QSize(90, 60));
+
+    window.windowHandle()->setScreen(dense);
+    QCoreApplication::processEvents();
+    const QImage drawn = shownImage(window, 0);
+    QCOMPARE(drawn.size(), QSize(180, 120));
+    QCOMPARE(drawn.devicePixelRatio(), 2.0);
+    QCOMPARE(window.currentView()->widget()->size(), QSize(90, 60));
+    QCOMPARE(window.zoomLabel->text(), QStringLiteral("Zoom: 100%"));
+    QCOMPARE(window.pageCache.count(), 2);
+    QVERIFY(window.pageCache.contains(key(path, 0, QStringLiteral("1@2"), false)));
+
+    // and back, served from the cache, which kept the two apart
+    window.windowHandle()->setScreen(plain);
+    QCoreApplication::processEvents();
+    QCOMPARE(shownImage(window, 0).size(), QSize(90, 60));
+    QCOMPARE(shownImage(window, 0).devicePixelRatio(), 1.0);
+    QCOMPARE(window.pageCache.count(), 2);
 }
 
 void TestWindow::rewrittenBookShowsItsNewPages_data()

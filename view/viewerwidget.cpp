@@ -2,6 +2,7 @@
 
 #include "selectionlabel.h"
 
+#include <QEvent>
 #include <QPixmap>
 #include <QScrollBar>
 
@@ -14,7 +15,9 @@ ViewerWidget::ViewerWidget(QWidget *parent)
 {
     label->setBackgroundRole(QPalette::Base);
     label->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    label->setScaledContents(true);
+    // the label is sized to the image, so scaling would only ever resample a page drawn for a fractional or odd
+    // device-pixel size: drawn at its own size, each image pixel is one screen pixel
+    label->setScaledContents(false);
     setWidget(label);
     setBackgroundRole(QPalette::Dark);
     setAlignment(Qt::AlignCenter);
@@ -24,14 +27,31 @@ ViewerWidget::ViewerWidget(QWidget *parent)
 
 ViewerWidget::~ViewerWidget() = default;
 
+bool ViewerWidget::event(QEvent *event)
+{
+    const bool handled = QScrollArea::event(event);
+    bool screenChange = event->type() == QEvent::ScreenChangeInternal;
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+    screenChange = screenChange || event->type() == QEvent::DevicePixelRatioChange;
+#endif
+    // a move between screens of one ratio keeps the page as it is
+    if (screenChange && label->pixmap().devicePixelRatio() != devicePixelRatioF())
+        emit pixelRatioChanged();
+    return handled;
+}
+
 void ViewerWidget::setImage(const QImage &image)
 {
     if (image.isNull()) {
         label->clear();
         return;
     }
-    label->setPixmap(QPixmap::fromImage(image));
-    label->resize(image.size());
+    // the pixmap shares the image's pixels as they are: converting every page to the screen's own format
+    // would cost a pass over all of them on each page turn, for a page that is painted a part at a time
+    label->setPixmap(QPixmap::fromImage(image, Qt::NoFormatConversion));
+    // in logical pixels, the coordinates of the character boxes: an image drawn for a screen of ratio 2 has
+    // twice the pixels of the label
+    label->resize(image.deviceIndependentSize().toSize());
 }
 
 void ViewerWidget::setCharRects(const QList<QRectF> &rects)

@@ -36,6 +36,11 @@ public:
 signals:
     // forwarded from the page label's selectionMade
     void textSelected(QRect rect, int first, int last);
+    // the window reached a screen of another pixel ratio than the page shown was drawn for
+    void pixelRatioChanged();
+
+protected:
+    bool event(QEvent *event) override;
 
 private:
     SelectionLabel *label;

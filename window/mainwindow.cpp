@@ -162,6 +162,11 @@ void MainWindow::openDocument(const QString &path, int page)
         if (view == currentView())
             onTextSelected(rect, first, last);
     });
+    // a hidden tab is drawn anew for the screen it is on when it is shown
+    connect(view, &ViewerWidget::pixelRatioChanged, this, [this, view] {
+        if (view == currentView())
+            renderActivePage();
+    });
 
     const int index = tabWidget->addTab(view, fileEntryText(path));
     tabWidget->setCurrentIndex(index);
@@ -188,20 +193,27 @@ void MainWindow::renderActivePage()
         return;
     const int page = document->currentPage();
     view->setPageNumber(page);
+    // drawn for the screen the window is on, shown at the size of the zoom: every other measure of the page
+    // (boxes, highlights, selection, the status bar) stays in logical pixels
+    const double ratio = view->devicePixelRatioF();
     // a page too large for the chosen zoom is drawn at the largest zoom the limit allows, and its boxes,
     // highlights and status go by that zoom; worked out anew each time, so a cache hit agrees with the miss
-    pageZoom = document->zoomWithinLimit(page, settings.zoomFactor);
+    pageZoom = document->zoomWithinLimit(page, settings.zoomFactor, ratio);
 
-    // one arg() call, so a '%' followed by digits inside the path is never taken for a placeholder
+    // one arg() call, so a '%' followed by digits inside the path is never taken for a placeholder; images of
+    // another ratio are kept apart by their zoom field, so the key keeps its four fields
+    QString zoomField = QString::number(settings.zoomFactor);
+    if (ratio != 1.0)
+        zoomField += QLatin1Char('@') + QString::number(ratio);
     const QString key = QStringLiteral("%1:%2:%3:%4")
-                            .arg(document->filePath(), QString::number(page), QString::number(settings.zoomFactor),
+                            .arg(document->filePath(), QString::number(page), zoomField,
                                 settings.invertPageColors ? QStringLiteral("1") : QStringLiteral("0"));
 
     if (const QImage *cached = pageCache.object(key)) {
         view->setImage(*cached);
         view->setCharRects(document->charRects(page, pageZoom));
     } else {
-        const QImage image = document->renderCurrentPage(pageZoom, settings.invertPageColors);
+        const QImage image = document->renderCurrentPage(pageZoom, settings.invertPageColors, ratio);
         if (image.isNull()) {
             view->setImage(image);
             // the boxes of the page shown before would let a drag over the empty view select text of

@@ -13,6 +13,26 @@
 #include <climits>
 #include <cmath>
 
+namespace {
+
+// A zoom below 1 % as the status bar reads it: two significant digits, rounded, so that a page drawn at all
+// never reads 0 %, nor the 1 % of pages drawn at 1 % or more; empty for any other zoom.
+QString belowOnePercent(double zoom)
+{
+    const double percent = zoom * 100.0;
+    if (!(percent > 0 && percent < 1))
+        return QString();
+    const auto decimalsFor = [](double value) { return 1 - static_cast<int>(std::floor(std::log10(value))); };
+    const double scale = std::pow(10.0, decimalsFor(percent));
+    const double rounded = std::round(percent * scale) / scale;
+    if (rounded >= 1)
+        return QStringLiteral("0.99");
+    // rounding up to a power of ten (0.0996 to 0.1) keeps two digits, 0.10
+    return QString::number(rounded, 'f', decimalsFor(rounded));
+}
+
+} // namespace
+
 void MainWindow::nextPage()
 {
     if (MuPdfDocument *document = currentDocument()) {
@@ -142,7 +162,10 @@ void MainWindow::updateStatusBar()
         return;
     }
     pageLabel->setText(QStringLiteral("Page %1 of %2").arg(document->currentPage() + 1).arg(document->pageCount()));
-    zoomLabel->setText(QStringLiteral("Zoom: %1%").arg(QString::number(zoomPercent(pageZoom), 'f', 0)));
+    QString percent = belowOnePercent(pageZoom);
+    if (percent.isEmpty())
+        percent = QString::number(zoomPercent(pageZoom), 'f', 0);
+    zoomLabel->setText(QStringLiteral("Zoom: %1%").arg(percent));
 }
 
 double MainWindow::zoomPercent(double zoom)

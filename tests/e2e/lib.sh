@@ -5,6 +5,8 @@ set -euo pipefail
 
 TINDREL_SRC=$1
 MAKEPDF=$2
+# MuPDF's own drawing of a page, built beside makepdf: renderpage IN PAGE DPI OUT.png
+RENDERPAGE="$(dirname "$MAKEPDF")/renderpage"
 E2E_DIR=$(mktemp -d)
 mkdir -p "$E2E_DIR/bin"
 cp "$TINDREL_SRC" "$E2E_DIR/bin/tindrel"
