@@ -59,9 +59,8 @@ void bareRenderAndText(fz_context *ctx, fz_document *doc, int number, float zoom
     fz_drop_page(ctx, page);
 }
 
-double bareMilliseconds(const QString &path, int pages, float zoom)
+fz_document *openBare(fz_context *ctx, const QString &path)
 {
-    fz_context *ctx = benchContext();
     const QByteArray utf8 = path.toUtf8();
     fz_document *doc = nullptr;
     fz_var(doc);
@@ -73,6 +72,13 @@ double bareMilliseconds(const QString &path, int pages, float zoom)
     {
         std::fprintf(stderr, "bare open: %s\n", fz_caught_message(ctx));
     }
+    return doc;
+}
+
+double bareMilliseconds(const QString &path, int pages, float zoom)
+{
+    fz_context *ctx = benchContext();
+    fz_document *doc = openBare(ctx, path);
     if (!doc)
         return 0;
     const double ms = benchMilliseconds([&] {
@@ -182,17 +188,7 @@ static Bench pagingAtRatio2("paging at ratio 2", [] {
     }
     // 200 pages of 1224 x 1584 pixels outgrow the cache, so every page of a pass is a miss
     fz_context *ctx = benchContext();
-    const QByteArray utf8 = path.toUtf8();
-    fz_document *doc = nullptr;
-    fz_var(doc);
-    fz_try(ctx)
-    {
-        doc = fz_open_document(ctx, utf8.constData());
-    }
-    fz_catch(ctx)
-    {
-        std::fprintf(stderr, "bare open: %s\n", fz_caught_message(ctx));
-    }
+    fz_document *doc = openBare(ctx, path);
     if (!doc)
         return;
     double misses = 0;
