@@ -108,6 +108,15 @@ bool resetPeakRss()
     return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
 }
 
+// A window of the bench's size showing the document; false when it did not open.
+bool showInWindow(MainWindow &window, const QString &path)
+{
+    window.resize(1000, 800);
+    window.show();
+    QCoreApplication::processEvents();
+    return TestWindow::open(window, path);
+}
+
 } // namespace
 
 static Bench paging("paging", [] {
@@ -117,10 +126,7 @@ static Bench paging("paging", [] {
         const QString path = benchDocument(pages);
 
         MainWindow window;
-        window.resize(1000, 800);
-        window.show();
-        QCoreApplication::processEvents();
-        if (!TestWindow::open(window, path)) {
+        if (!showInWindow(window, path)) {
             benchNote(QStringLiteral("paging"), QStringLiteral("could not open the document"));
             return;
         }
@@ -149,10 +155,7 @@ static Bench paging("paging", [] {
     const int longPages = 300;
     const QString longPath = benchDocument(longPages);
     MainWindow longWindow;
-    longWindow.resize(1000, 800);
-    longWindow.show();
-    QCoreApplication::processEvents();
-    if (!TestWindow::open(longWindow, longPath))
+    if (!showInWindow(longWindow, longPath))
         return;
     const qint64 before = statusKiB("VmRSS:");
     const bool reset = resetPeakRss();
@@ -179,10 +182,7 @@ static Bench pagingAtRatio2("paging at ratio 2", [] {
     const int pages = 200;
     const QString path = benchDocument(pages);
     MainWindow window;
-    window.resize(1000, 800);
-    window.show();
-    QCoreApplication::processEvents();
-    if (!TestWindow::open(window, path)) {
+    if (!showInWindow(window, path)) {
         benchNote(QStringLiteral("paging at ratio 2"), QStringLiteral("could not open the document"));
         return;
     }

@@ -1,5 +1,7 @@
 #include "notesstore.h"
 
+#include "filelock.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QRegularExpression>
 #include <QSaveFile>
 #include <QStringDecoder>
-#include <QThread>
 
 #include <cerrno>
 #include <cmath>
@@ -17,7 +18,6 @@
 #include <io.h>
 #else
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -310,9 +310,8 @@ enum class Opened {
     Busy,
 };
 
-// Another window of this program holds the lock only while it writes and syncs one notes file, which a
-// working disk does well within this; a holder that keeps it longer is stopped or stuck, and the window,
-// which waits on its only thread, must not freeze with it.
+// another window holds the lock only while it writes and syncs one notes file, which a working disk does well
+// within this
 static constexpr int lockWaitMs = 5000;
 
 // Opens the notes file and takes the lock that every writer of this program holds while it changes the
@@ -332,20 +331,13 @@ static Opened openLocked(QFile &file, QIODevice::OpenMode mode)
         if (!file.open(mode))
             return Opened::Failed;
         const int fd = file.handle();
-        int locked;
-        while ((locked = ::flock(fd, LOCK_EX | LOCK_NB)) != 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno != EWOULDBLOCK)
-                break;
-            if (deadline.hasExpired()) {
-                file.close();
-                return Opened::Busy;
-            }
-            QThread::msleep(10);
+        const LockWait locked = lockExclusive(fd, deadline);
+        if (locked == LockWait::Busy) {
+            file.close();
+            return Opened::Busy;
         }
         // a file system without locks leaves the change check alone
-        if (locked != 0)
+        if (locked == LockWait::Unsupported)
             return Opened::Yes;
         struct stat held, named;
         if (::fstat(fd, &held) == 0 && ::stat(nativePath.constData(), &named) == 0 && held.st_dev == named.st_dev

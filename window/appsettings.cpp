@@ -1,5 +1,7 @@
 #include "appsettings.h"
 
+#include "filelock.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
@@ -7,15 +9,12 @@
 #include <QRect>
 #include <QScreen>
 #include <QSettings>
-#include <QThread>
 #include <QtGlobal>
 
 #include <cmath>
 
 #ifndef Q_OS_WIN
-#include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 #endif
 
@@ -54,16 +53,9 @@ public:
             QFile::encodeName(QCoreApplication::applicationDirPath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0)
             return;
-        // another window holds it only while it writes a few hundred bytes; one that holds it longer is stuck,
-        // and the save goes on without it rather than freeze the window
-        const QDeadlineTimer deadline(2000);
-        while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR)
-                continue;
-            if (errno != EWOULDBLOCK || deadline.hasExpired())
-                return;
-            QThread::msleep(5);
-        }
+        // another window holds it only while it writes a few hundred bytes: past the wait, or without locks, the
+        // save goes on unguarded rather than freeze the window or lose its settings
+        lockExclusive(fd, QDeadlineTimer(2000));
 #endif
     }
     ~SaveLock()

@@ -14,37 +14,22 @@ xdotool windowmove --sync "$WINDOW" 100 100 || true
 sleep 0.5
 [ "$(e2e_geometry)" = "100 100 800 600 " ] || fail "could not place the window: $(e2e_geometry)"
 
-# Presses button 1 at (x1, y1), moves in two steps to (x2, y2) and releases there.
-drag() {
-    local x1=$1 y1=$2 x2=$3 y2=$4
-    xdotool mousemove "$x1" "$y1"
-    sleep 0.3
-    xdotool mousedown 1
-    sleep 0.2
-    xdotool mousemove $(((x1 + x2) / 2)) $(((y1 + y2) / 2))
-    sleep 0.2
-    xdotool mousemove "$x2" "$y2"
-    sleep 0.2
-    xdotool mouseup 1
-    sleep 0.5
-}
-
 # the caption in the middle of the title bar, 20 pixels below the window's top
-drag 500 120 580 190
+e2e_drag 500 120 580 190
 [ "$(e2e_geometry)" = "180 170 800 600 " ] || fail "title-bar drag: window at $(e2e_geometry), expected 180 170 800 600"
 
 # the bottom-right corner: 180 + 800 - 2, 170 + 600 - 2
-drag 978 768 938 738
+e2e_drag 978 768 938 738
 [ "$(e2e_geometry)" = "180 170 760 570 " ] || fail "corner drag: window at $(e2e_geometry), expected 180 170 760 570"
 
 e2e_double_click 560 190
-drag 560 190 620 240
+e2e_drag 560 190 620 240
 [ "$(e2e_geometry)" = "180 170 760 570 " ] || fail "maximised window moved by its title bar: $(e2e_geometry)"
-drag 938 738 900 700
+e2e_drag 938 738 900 700
 [ "$(e2e_geometry)" = "180 170 760 570 " ] || fail "maximised window resized from its corner: $(e2e_geometry)"
 
 e2e_double_click 560 190
-drag 560 190 500 160
+e2e_drag 560 190 500 160
 [ "$(e2e_geometry)" = "120 140 760 570 " ] || fail "restored window did not move: $(e2e_geometry), expected 120 140 760 570"
 
 e2e_shot "$E2E_DIR/shot.png"; [ -n "${E2E_KEEP:-}" ] && cp "$E2E_DIR/shot.png" "$E2E_KEEP"
@@ -82,26 +67,26 @@ xdotool mousemove "$PX" "$PY"
 sleep 0.3
 pointer_shot crossed
 same arrow crossed || fail "the resize cursor stays beside the page after the pointer crossed the left band"
-drag "$PX" "$PY" $((PX + 60)) "$PY"
+e2e_drag "$PX" "$PY" $((PX + 60)) "$PY"
 [ "$(e2e_geometry)" = "$X $Y $W $H " ] || fail "a drag beside the page after crossing the left band: $(e2e_geometry)"
 # the tab bar's row, crossing the right band on the way in
 xdotool mousemove $((X + W + 30)) $((Y + 50))
 sleep 0.2
 xdotool mousemove $((X + W - 2)) $((Y + 50))
 sleep 0.2
-drag $((X + W - 100)) $((Y + 50)) $((X + W - 160)) $((Y + 50))
+e2e_drag $((X + W - 100)) $((Y + 50)) $((X + W - 160)) $((Y + 50))
 [ "$(e2e_geometry)" = "$X $Y $W $H " ] || fail "a drag on the tab bar after crossing the right band: $(e2e_geometry)"
 
 # The status bar lies over the bottom band and the bottom-left corner: both still resize.
-drag $((X + W / 2)) $((Y + H - 2)) $((X + W / 2)) $((Y + H - 32))
+e2e_drag $((X + W / 2)) $((Y + H - 2)) $((X + W / 2)) $((Y + H - 32))
 [ "$(e2e_geometry)" = "$X $Y $W $((H - 30)) " ] || fail "bottom edge over the status bar: $(e2e_geometry)"
 H=$((H - 30))
-drag $((X + 2)) $((Y + H - 2)) $((X - 28)) $((Y + H + 18))
+e2e_drag $((X + 2)) $((Y + H - 2)) $((X - 28)) $((Y + H + 18))
 [ "$(e2e_geometry)" = "$((X - 30)) $Y $((W + 30)) $((H + 20)) " ] || fail "bottom-left corner: $(e2e_geometry)"
 read -r X Y W H < <(e2e_geometry)
 # so does an open dock over its side's band
 e2e_key ctrl+f
-drag $((X + W - 2)) $((Y + H / 2)) $((X + W - 42)) $((Y + H / 2))
+e2e_drag $((X + W - 2)) $((Y + H / 2)) $((X + W - 42)) $((Y + H / 2))
 [ "$(e2e_geometry)" = "$X $Y $((W - 40)) $H " ] || fail "right edge over the search panel: $(e2e_geometry)"
 # the release ended the resize: the pointer moves on and the window stays
 xdotool mousemove $((X + W / 2)) $((Y + H / 2))
@@ -152,7 +137,7 @@ lost_release() {
     e2e_focus
     [ "$(e2e_geometry)" = "$expected" ] || fail "$what: the click on the page label changed the window to $(e2e_geometry)"
     # the left band, clear of the docks, still resizes rather than moves
-    drag $((X + 2)) $((Y + H / 2)) $((X + 42)) $((Y + H / 2))
+    e2e_drag $((X + 2)) $((Y + H / 2)) $((X + 42)) $((Y + H / 2))
     [ "$(e2e_geometry)" = "$((X + 40)) $Y $((W - 40)) $H " ] ||
         fail "$what: a drag on the left band afterwards gave $(e2e_geometry), expected $((X + 40)) $Y $((W - 40)) $H"
 }

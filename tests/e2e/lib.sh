@@ -117,6 +117,21 @@ e2e_double_click() {
     sleep 0.8
 }
 
+# Presses button 1 at (x1, y1), moves in two steps to (x2, y2) and releases there.
+e2e_drag() {
+    local x1=$1 y1=$2 x2=$3 y2=$4
+    xdotool mousemove "$x1" "$y1"
+    sleep 0.3
+    xdotool mousedown 1
+    sleep 0.2
+    xdotool mousemove $(((x1 + x2) / 2)) $(((y1 + y2) / 2))
+    sleep 0.2
+    xdotool mousemove "$x2" "$y2"
+    sleep 0.2
+    xdotool mouseup 1
+    sleep 0.5
+}
+
 # Photographs the whole screen into the file given.
 e2e_shot() {
     import -window root "$1"

@@ -107,6 +107,15 @@ wait_at() {
     done
 }
 maximised() { [[ "$(e2e_geometry)" == "0 0 "* ]] && [ "$(e2e_geometry)" != "0 0 1280 1024 " ]; }
+# Ctrl+Q, and the run named "$1" stores the normal geometry "$2" ("X Y W H").
+quit_storing() {
+    local x y w h
+    read -r x y w h <<<"$2"
+    e2e_key ctrl+q
+    e2e_wait_exit || fail "the run $1 exited with $?"
+    grep -q "^size=@Size($w $h)$" "$SETTINGS" || fail "$1 the stored size is not $w $h: $(cat "$SETTINGS")"
+    grep -q "^position=@Point($x $y)$" "$SETTINGS" || fail "$1 the stored position is not $x $y: $(cat "$SETTINGS")"
+}
 # the caption in the middle of the title bar of a window at $1,$2 that is $3 wide
 double_click_title() { e2e_double_click $(($1 + $3 / 2)) $(($2 + 16)); }
 # "[]", the second button from the right end of the title bar of a window at $1,$2 that is $3 wide
@@ -151,10 +160,7 @@ maximise_button 0 0 1280
 e2e_wait_for 10 "the button to maximise from full screen" maximised
 maximise_button 0 0 "$AW"
 wait_at "$normal" "restored by the button from full screen after icewm's own maximise"
-e2e_key ctrl+q
-e2e_wait_exit || fail "the run under icewm exited with $?"
-grep -q "^size=@Size($W $H)$" "$SETTINGS" || fail "under icewm the stored size is not $W $H: $(cat "$SETTINGS")"
-grep -q "^position=@Point($X $Y)$" "$SETTINGS" || fail "under icewm the stored position is not $X $Y: $(cat "$SETTINGS")"
+quit_storing "under icewm" "$normal"
 
 # A maximised start from a settings file of a larger screen: restored, the window lies within the work area.
 printf '[Window]\nisMaximized=true\nposition=@Point(1700 1100)\nsize=@Size(600 400)\n' >"$SETTINGS"
@@ -226,10 +232,7 @@ e2e_key F11
 stays_in_state FULLSCREEN "the maximise button, then F11"
 e2e_key F11
 wait_at "$normal" "back from full screen by F11 after maximised"
-e2e_key ctrl+q
-e2e_wait_exit || fail "the run under openbox exited with $?"
-grep -q '^size=@Size(800 560)$' "$SETTINGS" || fail "under openbox the stored size is not 800 560: $(cat "$SETTINGS")"
-grep -q '^position=@Point(100 80)$' "$SETTINGS" || fail "under openbox the stored position is not 100 80"
+quit_storing "under openbox" "100 80 800 560"
 
 # Under fluxbox, which maximises one axis at a time and may report the window maximised after the first: its
 # own maximise and restore, and its maximise then F11 twice, give back the normal geometry, and Ctrl+Q stores it.
@@ -256,9 +259,6 @@ e2e_key F11
 wait_at "0 0 1280 1024 " "full screen after fluxbox's own maximise"
 e2e_key F11
 stays_at "$normal" "back by F11 from full screen after fluxbox's own maximise"
-e2e_key ctrl+q
-e2e_wait_exit || fail "the run under fluxbox exited with $?"
-grep -q '^size=@Size(800 560)$' "$SETTINGS" || fail "under fluxbox the stored size is not 800 560: $(cat "$SETTINGS")"
-grep -q '^position=@Point(100 80)$' "$SETTINGS" || fail "under fluxbox the stored position is not 100 80"
+quit_storing "under fluxbox" "100 80 800 560"
 
 echo "e2e session: passed"

@@ -41,7 +41,7 @@ export WAYLAND_DISPLAY=wayland-e2e
 weston --backend=x11-backend.so --use-pixman --width=1280 --height=1024 --socket="$WAYLAND_DISPLAY" \
     --config="$E2E_DIR/weston.ini" --log="$E2E_DIR/weston.log" >/dev/null 2>&1 &
 WM_PID=$!
-pixel_at() { convert "xwd:$E2E_FRAMEBUFFER" -format "%[hex:p{$1,$2}]" info: | cut -c1-6 | sed 's/^/#/' | tr 'A-F' 'a-f'; }
+pixel_at() { e2e_pixel "xwd:$E2E_FRAMEBUFFER" "$1" "$2"; }
 panel_shown() { [ "$(pixel_at 400 16)" = "$PANEL" ]; }
 desktop_drawn() { [ "$(pixel_at 640 600)" = "$BACKGROUND" ] && [ "$(pixel_at 400 16)" = "$PANEL" ]; }
 e2e_wait_for 20 "weston's desktop" desktop_drawn
@@ -85,18 +85,8 @@ click_maximise_button() {
     xdotool click 1
 }
 double_click_title() { e2e_double_click $(($1 + $3 / 2)) $(($2 + 16)); }
-# presses button 1 at $1,$2, moves by $3,$4 in steps and releases
-drag() {
-    xdotool mousemove "$1" "$2"
-    sleep 0.3
-    xdotool mousedown 1
-    for step in 1 2 3 4 5; do
-        xdotool mousemove $(($1 + $3 * step / 5)) $(($2 + $4 * step / 5))
-        sleep 0.1
-    done
-    xdotool mouseup 1
-    sleep 0.5
-}
+# presses button 1 at $1,$2, moves by $3,$4 and releases
+drag() { e2e_drag "$1" "$2" $(($1 + $3)) $(($2 + $4)); }
 stored_window() { sed -n '/^\[Window\]/,/^\[/p' "$SETTINGS" | grep -E '^(isMaximized|position|size)=' | tr '\n' ' '; }
 
 # A normal start from a stored geometry: the compositor places the window, at the stored size.
